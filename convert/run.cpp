@@ -1,0 +1,66 @@
+#include "convert/run.hpp"
+
+#include "textstream/console.hpp"
+
+namespace convert {
+
+namespace {
+
+using textstream::cerr;
+
+// Every failure of a run ends here: one message on standard error, in the
+// three pieces of opening, name and ending, and status 255.
+[[noreturn]] void fatal(const char* opening, const char* name, const char* ending) noexcept
+{
+    cerr << opening << name << ending << "\n";
+    textstream::exit(255);
+}
+
+} // namespace
+
+void check_arguments(int argc, const program& p) noexcept
+{
+    if (argc == 3)
+        return;
+    cerr << "\n";
+    cerr << "Usage:\t" << p.usage << "\n";
+    cerr << "\t" << p.description << "\n";
+    cerr << "\tfile1 is only read, never changed; file2 is created, or emptied if it exists.\n";
+    cerr << "\tExit status 0 when file2 is complete, 255 on any error.\n";
+    cerr << "\n";
+    textstream::exit(255);
+}
+
+// The destination is only created or emptied once the source has opened and
+// is known to be another file: emptying the source would destroy it.
+void open_files(textstream::ifstream& source, textstream::ofstream& dest, char** argv) noexcept
+{
+    source.open(argv[1], textstream::ios::nocreate);
+    if (!source)
+        fatal("Cannot open source file ", argv[1], " for input");
+    if (source.is_same_file(argv[2]))
+        fatal("Destination file ", argv[2], " is the source file");
+    dest.open(argv[2], textstream::ios::out);
+    if (!dest)
+        fatal("Cannot open destination file ", argv[2], " for output");
+}
+
+// A run succeeds only when every byte was read and every byte reached the
+// destination, the last block written at close included.
+int finish(textstream::ifstream& source, textstream::ofstream& dest, char** argv, const program& p) noexcept
+{
+    const bool read_failed = source.bad();
+    bool write_failed = !dest;
+    source.close();
+    dest.close();
+    if (!dest)
+        write_failed = true;
+    if (read_failed)
+        fatal("Cannot read source file ", argv[1], "");
+    if (write_failed)
+        fatal("Cannot write destination file ", argv[2], "");
+    textstream::cout << p.completed << "\n";
+    return 0;
+}
+
+} // namespace convert

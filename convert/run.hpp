@@ -1,0 +1,47 @@
+// The conversion run shared by both programs: copy one file to another,
+// putting one byte value in place of another, through the text-mode streams.
+#pragma once
+
+#include "textstream/fstream.hpp"
+
+namespace convert {
+
+constexpr unsigned char FIELD_MARK = 0xFE;
+constexpr unsigned char LF = 0x0A;
+
+// The texts that name a program to its user.
+struct program {
+    const char* usage;       // the command line, after "Usage:"
+    const char* description; // what the program does, in one line
+    const char* completed;   // the message of a run that reached its end
+};
+
+// Each of these ends the process with status 255 when it fails.
+void check_arguments(int argc, const program& p) noexcept;
+void open_files(textstream::ifstream& source, textstream::ofstream& dest, char** argv) noexcept;
+int finish(textstream::ifstream& source, textstream::ofstream& dest, char** argv, const program& p) noexcept;
+
+// The destination's state is tested before every read, so that no byte is
+// read once a write has failed.  The bytes are known when the program is
+// built, which lets the compiler fold the swap into the loop.
+template <unsigned char Look, unsigned char Put>
+void copy(textstream::ifstream& source, textstream::ofstream& dest) noexcept
+{
+    char ch;
+    while (dest && source.get(ch))
+        dest.put(static_cast<unsigned char>(ch) == Look ? static_cast<char>(Put) : ch);
+}
+
+// The whole run of a program, from its command line to its exit status.
+template <unsigned char Look, unsigned char Put>
+int run(int argc, char** argv, const program& p) noexcept
+{
+    check_arguments(argc, p);
+    textstream::ifstream source;
+    textstream::ofstream dest;
+    open_files(source, dest, argv);
+    copy<Look, Put>(source, dest);
+    return finish(source, dest, argv, p);
+}
+
+} // namespace convert

@@ -1,0 +1,83 @@
+// The host layer: the only code that calls the operating system.
+//
+// It offers the few file, console and process services the converters need,
+// with untranslated (binary) access to every file: the text rules belong to
+// the stream layer above.  One implementation per host family lives beside
+// this header; nothing host-specific is visible from here.
+#pragma once
+
+#include <cstddef>
+
+namespace host {
+
+// A handle of the host kept as a small move-only value; -1 while closed.
+// Destroying an open handle closes it and ignores the result, so a destructor
+// never fails: callers who care about the result call close() themselves.
+class file {
+public:
+    constexpr file() noexcept = default;
+    constexpr explicit file(long handle) noexcept : handle_(handle) {}
+    file(file&& other) noexcept : handle_(other.release()) {}
+    file& operator=(file&& other) noexcept;
+    file(const file&) = delete;
+    file& operator=(const file&) = delete;
+    ~file();
+
+    bool is_open() const noexcept { return handle_ != -1; }
+    long get() const noexcept { return handle_; }
+
+    // Gives up ownership without closing, for handles the process lent us.
+    long release() noexcept
+    {
+        long handle = handle_;
+        handle_ = -1;
+        return handle;
+    }
+
+private:
+    long handle_ = -1;
+};
+
+// Flags of open_write().
+enum : unsigned {
+    create = 0x1,    // create the file when it does not exist
+    exclusive = 0x2, // fail when it does exist
+    truncate = 0x4,  // cut an existing file to zero length
+    append = 0x8,    // every write goes to the end of the file
+};
+
+// Opens an existing file for reading.  A directory is refused, as the
+// converters' users expect from DOS; devices and pipes are accepted.
+file open_read(const char* name) noexcept;
+
+// Opens a file for writing; a created file gets the permission bits prot.
+file open_write(const char* name, unsigned flags, int prot) noexcept;
+
+// Both return the count of bytes moved, or -1 when the host reports an
+// error.  A read returns 0 only at the end of the input; a write returns
+// less than n only when the host stopped accepting bytes.
+long read(const file& f, void* buf, std::size_t n) noexcept;
+long write(const file& f, const void* buf, std::size_t n) noexcept;
+
+// Moves the position by offset bytes from the current one; false if the
+// handle cannot seek (a pipe, a terminal).
+bool seek_relative(const file& f, long offset) noexcept;
+
+// Closes the handle, which is released even when the host reports an error.
+bool close(file& f) noexcept;
+
+// True for a terminal and other character devices.
+bool is_char_device(const file& f) noexcept;
+
+// True when name denotes the same regular file that f has open, under any
+// spelling of its path or through any link.
+bool same_file(const file& f, const char* name) noexcept;
+
+// The standard output and standard error handles, lent by the process.
+long std_output() noexcept;
+long std_error() noexcept;
+
+// Ends the process with the given status, after the exit handlers ran.
+[[noreturn]] void exit(int status) noexcept;
+
+} // namespace host

@@ -1,0 +1,131 @@
+// The host layer over POSIX.
+#include "host/host.hpp"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace host {
+
+namespace {
+
+int fd(const file& f) noexcept
+{
+    return static_cast<int>(f.get());
+}
+
+} // namespace
+
+file& file::operator=(file&& other) noexcept
+{
+    if (this != &other) {
+        if (is_open())
+            ::close(static_cast<int>(handle_));
+        handle_ = other.release();
+    }
+    return *this;
+}
+
+file::~file()
+{
+    if (is_open())
+        ::close(static_cast<int>(handle_));
+}
+
+file open_read(const char* name) noexcept
+{
+    int h = ::open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (h < 0)
+        return file();
+    file f(h);
+    struct stat st;
+    if (::fstat(h, &st) != 0 || S_ISDIR(st.st_mode))
+        return file();
+    return f;
+}
+
+file open_write(const char* name, unsigned flags, int prot) noexcept
+{
+    int how = O_WRONLY | O_CLOEXEC | O_NOCTTY;
+    if (flags & create)
+        how |= O_CREAT;
+    if (flags & exclusive)
+        how |= O_EXCL;
+    if (flags & truncate)
+        how |= O_TRUNC;
+    if (flags & append)
+        how |= O_APPEND;
+    int h = ::open(name, how, static_cast<mode_t>(prot));
+    return h < 0 ? file() : file(h);
+}
+
+long read(const file& f, void* buf, std::size_t n) noexcept
+{
+    for (;;) {
+        ssize_t got = ::read(fd(f), buf, n);
+        if (got >= 0)
+            return static_cast<long>(got);
+        if (errno != EINTR)
+            return -1;
+    }
+}
+
+// A short count from the host is not yet a failure: the rest is offered
+// again, and only a call that moves nothing or reports an error ends it.
+long write(const file& f, const void* buf, std::size_t n) noexcept
+{
+    const char* p = static_cast<const char*>(buf);
+    std::size_t done = 0;
+    while (done < n) {
+        ssize_t put = ::write(fd(f), p + done, n - done);
+        if (put > 0)
+            done += static_cast<std::size_t>(put);
+        else if (put == 0 || errno != EINTR)
+            break;
+    }
+    return done == 0 && n != 0 ? -1 : static_cast<long>(done);
+}
+
+bool seek_relative(const file& f, long offset) noexcept
+{
+    return ::lseek(fd(f), static_cast<off_t>(offset), SEEK_CUR) != -1;
+}
+
+// EINTR is not retried: the descriptor is gone whatever close() reports.
+bool close(file& f) noexcept
+{
+    return ::close(static_cast<int>(f.release())) == 0;
+}
+
+bool is_char_device(const file& f) noexcept
+{
+    struct stat st;
+    return ::fstat(fd(f), &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+bool same_file(const file& f, const char* name) noexcept
+{
+    struct stat a, b;
+    if (::fstat(fd(f), &a) != 0 || ::stat(name, &b) != 0)
+        return false;
+    return S_ISREG(a.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+long std_output() noexcept
+{
+    return STDOUT_FILENO;
+}
+
+long std_error() noexcept
+{
+    return STDERR_FILENO;
+}
+
+void exit(int status) noexcept
+{
+    std::exit(status);
+}
+
+} // namespace host

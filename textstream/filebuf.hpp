@@ -1,0 +1,96 @@
+// The buffer of a text-mode file stream and the text rules of its file.
+#pragma once
+
+#include "host/host.hpp"
+
+#include <cstddef>
+
+namespace textstream {
+
+class istream;
+class ostream;
+
+// One buffer of 516 bytes owned by the stream: 4 bytes of put-back room in
+// front, then at most 512 bytes that move to or from the file in one
+// transfer.  A stream reads or writes, never both, so the same bytes serve
+// as the get area of an input file and as the put area of an output file.
+//
+// Text rules, applied a block at a time as the block moves:
+// - input: every CR is dropped, and a Ctrl-Z ends the input for good;
+// - output: every LF is stored as CR LF, and nothing is added at close.
+class filebuf {
+public:
+    static constexpr int openprot = 0x180; // read and write for the owner
+    static constexpr std::size_t putback = 4;
+    static constexpr std::size_t block = 512;
+
+    // Which standard channel a console buffer writes to.
+    enum class console { output, error };
+
+    constexpr filebuf() noexcept
+        : gptr_(buf_ + putback), egptr_(buf_ + putback),
+          pptr_(buf_ + putback), epptr_(buf_ + putback)
+    {
+    }
+
+    // A console buffer is open for output from the start; its handle is
+    // fetched from the host when the first bytes are written out.
+    constexpr explicit filebuf(console which) noexcept
+        : gptr_(buf_ + putback), egptr_(buf_ + putback),
+          pptr_(buf_ + putback), epptr_(buf_ + putback + block),
+          flags_(opened | lent | (which == console::error ? unitbuf | to_stderr : probe))
+    {
+    }
+
+    filebuf(const filebuf&) = delete;
+    filebuf& operator=(const filebuf&) = delete;
+    ~filebuf();
+
+    bool open(const char* name, int mode) noexcept;
+    bool close() noexcept;
+    bool is_open() const noexcept { return (flags_ & opened) != 0; }
+    const host::file& handle() const noexcept { return file_; }
+
+    // Writes out the bytes in the put area; false if the file took fewer.
+    bool sync() noexcept;
+
+    // True when every insertion on this stream is written out at once.
+    bool is_unitbuf() noexcept;
+
+private:
+    friend class istream;
+    friend class ostream;
+
+    enum class fill { ok, end, error };
+
+    // Called by get when the get area is empty: reads the next block.
+    fill underflow() noexcept;
+
+    // Called by put when the put area is full: writes it out and empties it.
+    bool overflow() noexcept;
+
+    // Called before the first write out of a console buffer: fetches the
+    // handle that the process lends to it.
+    void lend_console() noexcept;
+
+    bool write_out(const unsigned char* p, std::size_t n) noexcept;
+
+    enum : unsigned {
+        opened = 0x01,
+        eof_mark = 0x02,  // a Ctrl-Z was met: no further input
+        lent = 0x04,      // the handle belongs to the process, not to us
+        unitbuf = 0x08,   // write out after every insertion
+        probe = 0x10,     // unitbuf only if the handle is a character device
+        to_stderr = 0x20, // the lent handle is standard error, else output
+    };
+
+    unsigned char* gptr_;
+    unsigned char* egptr_;
+    unsigned char* pptr_;
+    unsigned char* epptr_;
+    host::file file_;
+    unsigned flags_ = 0;
+    unsigned char buf_[putback + block] {};
+};
+
+} // namespace textstream
