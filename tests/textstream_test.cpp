@@ -1,0 +1,239 @@
+// The text-mode streams over real files: the input and output rules at block
+// edges, the end-of-input latch, and the state bits after each failure.
+#include "textstream/fstream.hpp"
+
+#include "support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using textstream::ifstream;
+using textstream::ios;
+using textstream::ofstream;
+using namespace testing_support;
+
+std::string repeat(std::size_t n, char c)
+{
+    return std::string(n, c);
+}
+
+// Reads the whole stream with get, as the converters do.
+std::string drain(ifstream& in)
+{
+    std::string got;
+    char c;
+    while (in.get(c))
+        got += c;
+    return got;
+}
+
+struct input_case {
+    const char* name;
+    std::string file;
+    std::string delivered;
+};
+
+void PrintTo(const input_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class InputRules : public ::testing::TestWithParam<input_case> {};
+
+TEST_P(InputRules, DeliversWhatTheRulesGive)
+{
+    temp_dir dir;
+    write_file(dir / "in", GetParam().file);
+    ifstream in;
+    in.open((dir / "in").c_str());
+    ASSERT_TRUE(in);
+    EXPECT_EQ(drain(in), GetParam().delivered);
+    EXPECT_EQ(in.rdstate(), ios::eofbit | ios::failbit);
+}
+
+const std::string x511 = repeat(511, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InputRules,
+    ::testing::Values(
+        input_case{"Empty", "", ""},
+        input_case{"CrLfBecomesLf", "A\r\nB", "A\nB"},
+        input_case{"LoneCrDropped", "A\rB", "AB"},
+        input_case{"CrCrLf", "A\r\r\nB", "A\nB"},
+        input_case{"CtrlZEndsInput", "AB\x1a" "D", "AB"},
+        input_case{"CtrlZFirst", "\x1a" "ABC", ""},
+        input_case{"OnlyCrs", repeat(1500, '\r'), ""},
+        input_case{"BlocksOfCrsThenData", repeat(1024, '\r') + "Z\r\nY", "Z\nY"},
+        input_case{"CrLfAcrossBlockEdge", x511 + "\r\nB", x511 + "\nB"},
+        input_case{"CrThenCtrlZAcrossBlockEdge", x511 + "\r\x1a" "B", x511},
+        input_case{"CtrlZAfterFirstBlock", repeat(700, 'y') + "\x1a" + repeat(700, 'z'), repeat(700, 'y')},
+        input_case{"FinalCrDropped", "AB\r", "AB"},
+        input_case{"OtherBytesPass", std::string("\0\xfe\xff\n\x7f\x1b", 6), std::string("\0\xfe\xff\n\x7f\x1b", 6)},
+        input_case{"LongText", repeat(5000, 'q') + "\r\n" + repeat(3000, 'r'), repeat(5000, 'q') + "\n" + repeat(3000, 'r')}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(InputLatch, CtrlZStaysTheEndAndLeavesThePositionOnTheMark)
+{
+    temp_dir dir;
+    write_file(dir / "in", "AB\x1a" "CD\x1a" "E");
+    ifstream in;
+    in.open((dir / "in").c_str());
+    EXPECT_EQ(drain(in), "AB");
+    in.clear();
+    char c;
+    EXPECT_FALSE(in.get(c));
+    EXPECT_EQ(in.rdstate(), ios::eofbit | ios::failbit);
+
+    char rest[8];
+    long n = host::read(in.rdbuf()->handle(), rest, sizeof rest);
+    EXPECT_EQ(std::string(rest, n > 0 ? static_cast<std::size_t>(n) : 0), "\x1a" "CD\x1a" "E");
+}
+
+TEST(InputErrors, AReadErrorSetsBadbitBesidesTheEnd)
+{
+    // Reading the process's own memory at offset 0 fails with an I/O error.
+    ifstream in;
+    in.open("/proc/self/mem");
+    if (!in)
+        GTEST_SKIP() << "/proc/self/mem cannot be opened here";
+    char c;
+    EXPECT_FALSE(in.get(c));
+    EXPECT_EQ(in.rdstate(), ios::eofbit | ios::failbit | ios::badbit);
+}
+
+TEST(Open, MissingFileOrFolderFailsAndCreatesNothing)
+{
+    temp_dir dir;
+    for (const std::string& name : {dir / "missing", dir / "no/such/file"}) {
+        ifstream in;
+        in.open(name.c_str(), ios::nocreate);
+        EXPECT_EQ(in.rdstate(), ios::badbit) << name;
+        EXPECT_FALSE(in.is_open());
+        EXPECT_FALSE(exists(name));
+    }
+}
+
+TEST(Open, DirectoryIsNoSourceAndNoDestination)
+{
+    temp_dir dir;
+    ifstream in;
+    in.open(dir.path().c_str());
+    EXPECT_TRUE(!in);
+    ofstream out;
+    out.open(dir.path().c_str());
+    EXPECT_TRUE(!out);
+}
+
+TEST(Open, OpeningAnOpenStreamFailsAndKeepsItOpen)
+{
+    temp_dir dir;
+    write_file(dir / "a", "A");
+    write_file(dir / "b", "B");
+    ifstream in;
+    in.open((dir / "a").c_str());
+    in.open((dir / "b").c_str());
+    EXPECT_EQ(in.rdstate(), ios::failbit);
+    in.clear();
+    EXPECT_EQ(drain(in), "A");
+}
+
+TEST(Close, ClosedStreamFailsToClose)
+{
+    ofstream out;
+    out.close();
+    EXPECT_EQ(out.rdstate(), ios::failbit);
+}
+
+struct output_case {
+    const char* name;
+    std::string put;
+    std::string stored;
+};
+
+void PrintTo(const output_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class OutputRules : public ::testing::TestWithParam<output_case> {};
+
+TEST_P(OutputRules, StoresWhatTheRulesGive)
+{
+    temp_dir dir;
+    ofstream out;
+    out.open((dir / "out").c_str());
+    ASSERT_TRUE(out);
+    for (char c : GetParam().put)
+        out.put(c);
+    EXPECT_TRUE(out);
+    out.close();
+    EXPECT_TRUE(out.good());
+    EXPECT_EQ(read_file(dir / "out"), GetParam().stored);
+}
+
+std::string crlfs(std::size_t n)
+{
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i)
+        s += "\r\n";
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OutputRules,
+    ::testing::Values(
+        output_case{"NothingAddedAtClose", "", ""},
+        output_case{"LfBecomesCrLf", "A\nB\n", "A\r\nB\r\n"},
+        output_case{"CrStaysCr", "A\r\nB", "A\r\r\nB"},
+        output_case{"OtherBytesPass", std::string("\0\xfe\xff\x1a", 4), std::string("\0\xfe\xff\x1a", 4)},
+        output_case{"LfAtEndOfStage", x511 + "\n" + "B", x511 + "\r\nB"},
+        output_case{"OnlyLfs", std::string(1300, '\n'), crlfs(1300)},
+        output_case{"FullBuffers", repeat(512, 'a') + repeat(512, 'b') + "c", repeat(512, 'a') + repeat(512, 'b') + "c"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(OutputOpen, EmptiesALongerFileAndCreatesOwnerOnlyFiles)
+{
+    temp_dir dir;
+    write_file(dir / "old", repeat(2000, 'o'));
+    ofstream out;
+    out.open((dir / "old").c_str());
+    out.put('n');
+    out.close();
+    EXPECT_EQ(read_file(dir / "old"), "n");
+
+    ::mode_t old_mask = ::umask(0);
+    ofstream created;
+    created.open((dir / "new").c_str());
+    ::umask(old_mask);
+    struct stat st;
+    ASSERT_EQ(::stat((dir / "new").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, static_cast<::mode_t>(textstream::filebuf::openprot));
+}
+
+TEST(OutputErrors, FullDeviceSetsBadbitOnPutAndFailbitOnClose)
+{
+    ofstream out;
+    out.open("/dev/full");
+    ASSERT_TRUE(out);
+    for (int i = 0; i < 512; ++i)
+        out.put('a');
+    EXPECT_TRUE(out) << "512 bytes fit in the buffer";
+    out.put('a');
+    EXPECT_EQ(out.rdstate(), ios::badbit);
+    out.close();
+    EXPECT_TRUE(out.rdstate() & ios::failbit);
+    EXPECT_FALSE(out.is_open());
+
+    ofstream small;
+    small.open("/dev/full");
+    small.put('a');
+    small.close();
+    EXPECT_EQ(small.rdstate(), ios::failbit);
+}
+
+} // namespace
