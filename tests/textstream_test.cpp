@@ -26,7 +26,7 @@ std::string repeat(std::size_t n, char c)
 std::string drain(ifstream& in)
 {
     std::string got;
-    char c;
+    char c = 0;
     while (in.get(c))
         got += c;
     return got;
@@ -85,7 +85,7 @@ TEST(InputLatch, CtrlZStaysTheEndAndLeavesThePositionOnTheMark)
     in.open((dir / "in").c_str());
     EXPECT_EQ(drain(in), "AB");
     in.clear();
-    char c;
+    char c = 0;
     EXPECT_FALSE(in.get(c));
     EXPECT_EQ(in.rdstate(), ios::eofbit | ios::failbit);
 
@@ -101,7 +101,7 @@ TEST(InputErrors, AReadErrorSetsBadbitBesidesTheEnd)
     in.open("/proc/self/mem");
     if (!in)
         GTEST_SKIP() << "/proc/self/mem cannot be opened here";
-    char c;
+    char c = 0;
     EXPECT_FALSE(in.get(c));
     EXPECT_EQ(in.rdstate(), ios::eofbit | ios::failbit | ios::badbit);
 }

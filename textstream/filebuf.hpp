@@ -9,6 +9,8 @@ namespace textstream {
 
 class istream;
 class ostream;
+class reader;
+class writer;
 
 // One buffer of 516 bytes owned by the stream: 4 bytes of put-back room in
 // front, then at most 512 bytes that move to or from the file in one
@@ -60,6 +62,8 @@ public:
 private:
     friend class istream;
     friend class ostream;
+    friend class reader;
+    friend class writer;
 
     enum class fill { ok, end, error };
 

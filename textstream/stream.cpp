@@ -2,16 +2,15 @@
 
 namespace textstream {
 
-istream& istream::get_slow(char& c) noexcept
+int istream::get_slow() noexcept
 {
     if (fail()) {
         setstate(failbit);
-        return *this;
+        return -1;
     }
     switch (buf_.underflow()) {
     case filebuf::fill::ok:
-        c = static_cast<char>(*buf_.gptr_++);
-        break;
+        return *buf_.gptr_++;
     case filebuf::fill::end:
         setstate(eofbit | failbit);
         break;
@@ -19,15 +18,15 @@ istream& istream::get_slow(char& c) noexcept
         setstate(eofbit | failbit | badbit);
         break;
     }
-    return *this;
+    return -1;
 }
 
-ostream& ostream::put_slow(char c) noexcept
+ostream& ostream::put_slow(unsigned char c) noexcept
 {
     if (!buf_.overflow())
         setstate(badbit);
     if (buf_.pptr_ != buf_.epptr_)
-        *buf_.pptr_++ = static_cast<unsigned char>(c);
+        *buf_.pptr_++ = c;
     return *this;
 }
 
