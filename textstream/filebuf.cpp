@@ -1,38 +1,11 @@
 #include "textstream/filebuf.hpp"
 
 #include "textstream/ios.hpp"
+#include "textstream/textrules.hpp"
 
 #include <cstring>
 
 namespace textstream {
-
-namespace {
-
-constexpr unsigned char CR = 0x0D;
-constexpr unsigned char LF = 0x0A;
-constexpr unsigned char EOF_MARK = 0x1A;
-
-// Squeezes the CRs out of [p, e) and returns the new end.  Runs between CRs
-// move with memmove, so text with long lines costs little more than a scan.
-unsigned char* drop_cr(unsigned char* p, unsigned char* e) noexcept
-{
-    auto* cr = static_cast<unsigned char*>(std::memchr(p, CR, static_cast<std::size_t>(e - p)));
-    if (cr == nullptr)
-        return e;
-    unsigned char* out = cr;
-    for (unsigned char* q = cr + 1; q < e;) {
-        auto* next = static_cast<unsigned char*>(std::memchr(q, CR, static_cast<std::size_t>(e - q)));
-        if (next == nullptr)
-            next = e;
-        std::size_t run = static_cast<std::size_t>(next - q);
-        std::memmove(out, q, run);
-        out += run;
-        q = next + 1;
-    }
-    return out;
-}
-
-} // namespace
 
 filebuf::~filebuf()
 {
@@ -89,6 +62,8 @@ bool filebuf::close() noexcept
     return ok;
 }
 
+// A block lands in the buffer as it was read; only when it holds a CR does
+// its rest go aside, to come back without its CRs.
 filebuf::fill filebuf::underflow() noexcept
 {
     if (!is_open() || (flags_ & eof_mark))
@@ -100,19 +75,24 @@ filebuf::fill filebuf::underflow() noexcept
             return fill::error;
         if (got == 0)
             return fill::end;
-        unsigned char* e = b + got;
-        auto* mark = static_cast<unsigned char*>(std::memchr(b, EOF_MARK, static_cast<std::size_t>(got)));
-        if (mark != nullptr) {
+        auto n = static_cast<std::size_t>(got);
+        if (const void* mark = std::memchr(b, EOF_MARK, n)) {
             // Leave the file positioned on the mark, as a later reader of a
             // shared handle expects; a pipe cannot seek, which is harmless.
-            host::seek_relative(file_, -static_cast<long>(e - mark));
+            auto before = static_cast<std::size_t>(static_cast<const unsigned char*>(mark) - b);
+            host::seek_relative(file_, -static_cast<long>(n - before));
             flags_ |= eof_mark;
-            e = mark;
+            n = before;
         }
-        e = drop_cr(b, e);
-        if (e != b) {
+        if (const void* cr = std::memchr(b, CR, n)) {
+            auto first = static_cast<std::size_t>(static_cast<const unsigned char*>(cr) - b);
+            unsigned char aside[block];
+            std::memcpy(aside, b + first, n - first);
+            n = first + drop_cr(b + first, aside, n - first);
+        }
+        if (n != 0) {
             gptr_ = b;
-            egptr_ = e;
+            egptr_ = b + n;
             return fill::ok;
         }
         if (flags_ & eof_mark)
@@ -134,39 +114,22 @@ bool filebuf::sync() noexcept
         return true;
     lend_console();
 
-    // Each LF becomes CR LF on its way through a staging block, so that no
-    // write to the file moves more than one block either.
-    unsigned char stage[block];
-    unsigned char* s = stage;
-    unsigned char* const se = stage + block;
-    auto emit = [&] {
-        bool ok = write_out(stage, static_cast<std::size_t>(s - stage));
-        s = stage;
-        return ok;
-    };
-    while (p < end) {
-        if (s == se && !emit())
+    // A buffer without LF goes to the file as it is.  Otherwise each LF
+    // becomes CR LF on the way through a staging area, which goes to the file
+    // a block at a time, so no write moves more than a block.
+    const auto count = static_cast<std::size_t>(end - p);
+    const void* lf = std::memchr(p, LF, count);
+    if (lf == nullptr)
+        return write_out(p, count);
+    const auto first = static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - p);
+    unsigned char stage[2 * block];
+    std::memcpy(stage, p, first);
+    const std::size_t n = first + expand_lf(stage + first, p + first, count - first);
+    for (std::size_t done = 0; done < n; done += block) {
+        if (!write_out(stage + done, n - done < block ? n - done : block))
             return false;
-        std::size_t n = static_cast<std::size_t>(end - p);
-        if (n > static_cast<std::size_t>(se - s))
-            n = static_cast<std::size_t>(se - s);
-        auto* lf = static_cast<const unsigned char*>(std::memchr(p, LF, n));
-        if (lf == nullptr) {
-            std::memcpy(s, p, n);
-            s += n;
-            p += n;
-            continue;
-        }
-        std::size_t run = static_cast<std::size_t>(lf - p);
-        std::memcpy(s, p, run);
-        s += run;
-        p = lf + 1;
-        *s++ = CR; // room is left: the run stopped short of the stage's end
-        if (s == se && !emit())
-            return false;
-        *s++ = LF;
     }
-    return s == stage || emit();
+    return true;
 }
 
 bool filebuf::write_out(const unsigned char* p, std::size_t n) noexcept

@@ -1,0 +1,20 @@
+// The two byte rules of a DOS text file, applied a block at a time.
+#pragma once
+
+#include <cstddef>
+
+namespace textstream {
+
+constexpr unsigned char CR = 0x0D;
+constexpr unsigned char LF = 0x0A;
+constexpr unsigned char EOF_MARK = 0x1A;
+
+// Copies n bytes from src to dst, leaving out every CR; returns the count
+// stored.  dst and src must not overlap, and dst must hold n bytes.
+std::size_t drop_cr(unsigned char* dst, const unsigned char* src, std::size_t n) noexcept;
+
+// Copies n bytes from src to dst, storing every LF as CR LF; returns the
+// count stored.  dst and src must not overlap, and dst must hold 2 * n bytes.
+std::size_t expand_lf(unsigned char* dst, const unsigned char* src, std::size_t n) noexcept;
+
+} // namespace textstream
