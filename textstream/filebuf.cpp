@@ -102,34 +102,48 @@ filebuf::fill filebuf::underflow() noexcept
 
 bool filebuf::overflow() noexcept
 {
-    return is_open() && sync();
+    return is_open() && write_block();
 }
 
 bool filebuf::sync() noexcept
 {
-    const unsigned char* p = buf_ + putback;
-    const unsigned char* const end = pptr_;
-    pptr_ = buf_ + putback;
-    if (p == end)
-        return true;
-    lend_console();
-
-    // A buffer without LF goes to the file as it is.  Otherwise each LF
-    // becomes CR LF on the way through a staging area, which goes to the file
-    // a block at a time, so no write moves more than a block.
-    const auto count = static_cast<std::size_t>(end - p);
-    const void* lf = std::memchr(p, LF, count);
-    if (lf == nullptr)
-        return write_out(p, count);
-    const auto first = static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - p);
-    unsigned char stage[2 * block];
-    std::memcpy(stage, p, first);
-    const std::size_t n = first + expand_lf(stage + first, p + first, count - first);
-    for (std::size_t done = 0; done < n; done += block) {
-        if (!write_out(stage + done, n - done < block ? n - done : block))
+    while (pptr_ != buf_ + putback) {
+        if (!write_block())
             return false;
     }
     return true;
+}
+
+// Each LF becomes CR LF on its way through a staging area, which is filled
+// to one block of the file at the most; the bytes of the put area that did
+// not fit move to its front, to go with the next block.  So every write but
+// the last of a file moves a whole block (511 bytes when a CR LF would not
+// fit), as many writes as the file has blocks.  A put area without LF goes
+// to the file as it is.
+bool filebuf::write_block() noexcept
+{
+    lend_console();
+    unsigned char* const b = buf_ + putback;
+    const auto count = static_cast<std::size_t>(pptr_ - b);
+    const void* lf = std::memchr(b, LF, count);
+    bool ok;
+    std::size_t taken = count;
+    if (lf == nullptr) {
+        ok = write_out(b, count);
+    } else {
+        const auto first = static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - b);
+        unsigned char stage[block];
+        std::memcpy(stage, b, first);
+        std::size_t n = first + expand_lf(stage + first, block - first, b + first, count - first, taken);
+        taken += first;
+        ok = write_out(stage, n);
+    }
+    // After a failed write the rest is dropped, so that a full disk costs
+    // one failed write per block rather than a growing backlog.
+    const std::size_t left = ok ? count - taken : 0;
+    std::memmove(b, b + taken, left);
+    pptr_ = b + left;
+    return ok;
 }
 
 bool filebuf::write_out(const unsigned char* p, std::size_t n) noexcept

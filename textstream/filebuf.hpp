@@ -77,6 +77,9 @@ private:
     // handle that the process lends to it.
     void lend_console() noexcept;
 
+    // Writes out the first block's worth of the put area.
+    bool write_block() noexcept;
+
     bool write_out(const unsigned char* p, std::size_t n) noexcept;
 
     enum : unsigned {

@@ -79,14 +79,20 @@ std::size_t drop_cr(unsigned char* dst, const unsigned char* src, std::size_t n)
 }
 
 // The same walk as drop_cr, but a group with an LF gets CR LF in its place.
-std::size_t expand_lf(unsigned char* dst, const unsigned char* src, std::size_t n) noexcept
+// A group adds 17 bytes at the most, and is stored whole only while that
+// leaves the output within room.
+std::size_t expand_lf(unsigned char* dst, std::size_t room, const unsigned char* src, std::size_t n,
+                      std::size_t& taken) noexcept
 {
     const unsigned char* p = src;
     const unsigned char* const end = src + n;
     unsigned char* out = dst;
+    unsigned char* const full = dst + room;
 #ifdef TEXTRULES_SSE2
-    if (n >= group) {
-        for (const unsigned char* const last = end - group; p <= last;) {
+    if (n >= group && room >= group + 2) {
+        const unsigned char* const last = end - group;
+        unsigned char* const out_last = full - (group + 2);
+        while (p <= last && out <= out_last) {
             __m128i v = load(p);
             store(out, v);
             unsigned mask = matches(v, LF);
@@ -105,10 +111,16 @@ std::size_t expand_lf(unsigned char* dst, const unsigned char* src, std::size_t 
     }
 #endif
     for (; p < end; ++p) {
-        if (*p == LF)
+        if (*p == LF) {
+            if (full - out < 2)
+                break;
             *out++ = CR;
+        } else if (out == full) {
+            break;
+        }
         *out++ = *p;
     }
+    taken = static_cast<std::size_t>(p - src);
     return static_cast<std::size_t>(out - dst);
 }
 

@@ -13,8 +13,11 @@ constexpr unsigned char EOF_MARK = 0x1A;
 // stored.  dst and src must not overlap, and dst must hold n bytes.
 std::size_t drop_cr(unsigned char* dst, const unsigned char* src, std::size_t n) noexcept;
 
-// Copies n bytes from src to dst, storing every LF as CR LF; returns the
-// count stored.  dst and src must not overlap, and dst must hold 2 * n bytes.
-std::size_t expand_lf(unsigned char* dst, const unsigned char* src, std::size_t n) noexcept;
+// Copies bytes from src, n at most, to dst, storing every LF as CR LF, and
+// stops where the next byte would not fit in room bytes; an LF goes whole or
+// not at all.  Returns the count stored and sets taken to the count of
+// bytes of src it stands for.  dst and src must not overlap.
+std::size_t expand_lf(unsigned char* dst, std::size_t room, const unsigned char* src, std::size_t n,
+                      std::size_t& taken) noexcept;
 
 } // namespace textstream
