@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace host {
 
@@ -16,7 +17,7 @@ namespace host {
 class file {
 public:
     constexpr file() noexcept = default;
-    constexpr explicit file(long handle) noexcept : handle_(handle) {}
+    constexpr explicit file(std::intptr_t handle) noexcept : handle_(handle) {}
     file(file&& other) noexcept : handle_(other.release()) {}
     file& operator=(file&& other) noexcept;
     file(const file&) = delete;
@@ -24,18 +25,18 @@ public:
     ~file();
 
     bool is_open() const noexcept { return handle_ != -1; }
-    long get() const noexcept { return handle_; }
+    std::intptr_t get() const noexcept { return handle_; }
 
     // Gives up ownership without closing, for handles the process lent us.
-    long release() noexcept
+    std::intptr_t release() noexcept
     {
-        long handle = handle_;
+        std::intptr_t handle = handle_;
         handle_ = -1;
         return handle;
     }
 
 private:
-    long handle_ = -1;
+    std::intptr_t handle_ = -1;
 };
 
 // Flags of open_write().
@@ -74,8 +75,8 @@ bool is_char_device(const file& f) noexcept;
 bool same_file(const file& f, const char* name) noexcept;
 
 // The standard output and standard error handles, lent by the process.
-long std_output() noexcept;
-long std_error() noexcept;
+std::intptr_t std_output() noexcept;
+std::intptr_t std_error() noexcept;
 
 // Ends the process with the given status, after the exit handlers ran.
 [[noreturn]] void exit(int status) noexcept;

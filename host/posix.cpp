@@ -113,12 +113,12 @@ bool same_file(const file& f, const char* name) noexcept
     return S_ISREG(a.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-long std_output() noexcept
+std::intptr_t std_output() noexcept
 {
     return STDOUT_FILENO;
 }
 
-long std_error() noexcept
+std::intptr_t std_error() noexcept
 {
     return STDERR_FILENO;
 }
