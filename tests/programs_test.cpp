@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <string>
 #include <sys/stat.h>
@@ -47,7 +48,7 @@ outcome run(const temp_dir& dir, const std::string& program, const std::vector<s
         if (in_fd < 0 || out_fd < 0 || err_fd < 0 || ::dup2(in_fd, 0) < 0 || ::dup2(out_fd, 1) < 0 ||
             ::dup2(err_fd, 2) < 0)
             ::_exit(120);
-        if (how.as_nobody && (::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+        if (how.as_nobody && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
             ::_exit(121);
         if (how.file_size != RLIM_INFINITY) {
             struct rlimit limit = {how.file_size, how.file_size};
