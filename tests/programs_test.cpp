@@ -40,6 +40,15 @@ outcome run(const temp_dir& dir, const std::string& program, const std::vector<s
 {
     const std::string out = dir / ".stdout";
     const std::string err = dir / ".stderr";
+    // The build folder may be closed to an ordinary user: such a run starts
+    // a copy of the program in the test's folder, which that user may enter.
+    std::string path = program;
+    if (how.as_nobody) {
+        path = dir / ".program";
+        std::filesystem::copy_file(program, path, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all | std::filesystem::perms::group_exec |
+                                               std::filesystem::perms::others_exec);
+    }
     pid_t pid = ::fork();
     if (pid == 0) {
         int in_fd = ::open("/dev/null", O_RDONLY);
@@ -60,7 +69,7 @@ outcome run(const temp_dir& dir, const std::string& program, const std::vector<s
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
+        ::execv(path.c_str(), argv.data());
         ::_exit(122);
     }
     int status = 0;
