@@ -46,9 +46,12 @@ void open_files(textstream::ifstream& source, textstream::ofstream& dest, char**
 }
 
 // A run succeeds only when every byte was read and every byte reached the
-// destination, the last block written at close included.
+// destination, the last block written at close included.  When standard
+// output is the destination itself, the completion message would land in
+// the converted bytes, so it is left out; the status still tells.
 int finish(textstream::ifstream& source, textstream::ofstream& dest, char** argv, const program& p) noexcept
 {
+    const bool quiet = dest.is_standard_output();
     const bool read_failed = source.bad();
     bool write_failed = !dest;
     source.close();
@@ -59,7 +62,8 @@ int finish(textstream::ifstream& source, textstream::ofstream& dest, char** argv
         fatal("Cannot read source file ", argv[1], "");
     if (write_failed)
         fatal("Cannot write destination file ", argv[2], "");
-    textstream::cout << p.completed << "\n";
+    if (!quiet)
+        textstream::cout << p.completed << "\n";
     return 0;
 }
 

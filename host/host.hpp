@@ -52,6 +52,8 @@ enum : unsigned {
 file open_read(const char* name) noexcept;
 
 // Opens a file for writing; a created file gets the permission bits prot.
+// A write past a limit on the size of files fails as on a full disk; it
+// never ends the process.
 file open_write(const char* name, unsigned flags, int prot) noexcept;
 
 // Both return the count of bytes moved, or -1 when the host reports an
@@ -73,6 +75,11 @@ bool is_char_device(const file& f) noexcept;
 // True when name denotes the same regular file that f has open, under any
 // spelling of its path or through any link.
 bool same_file(const file& f, const char* name) noexcept;
+
+// True when standard output reaches the very file or pipe that f has open,
+// so that what is written to one lands among the bytes of the other.  A
+// terminal or other device does not count: what it is sent is only shown.
+bool is_standard_output(const file& f) noexcept;
 
 // The standard output and standard error handles, lent by the process.
 std::intptr_t std_output() noexcept;

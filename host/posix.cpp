@@ -2,6 +2,7 @@
 #include "host/host.hpp"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -46,8 +47,12 @@ file open_read(const char* name) noexcept
     return f;
 }
 
+// The default action of SIGXFSZ ends the process without a word when a
+// write passes the file-size limit; ignored, the write fails with EFBIG and
+// the caller reports it like any other failed write.
 file open_write(const char* name, unsigned flags, int prot) noexcept
 {
+    ::signal(SIGXFSZ, SIG_IGN);
     int how = O_WRONLY | O_CLOEXEC | O_NOCTTY;
     if (flags & create)
         how |= O_CREAT;
@@ -111,6 +116,15 @@ bool same_file(const file& f, const char* name) noexcept
     if (::fstat(fd(f), &a) != 0 || ::stat(name, &b) != 0)
         return false;
     return S_ISREG(a.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool is_standard_output(const file& f) noexcept
+{
+    struct stat a, b;
+    if (::fstat(fd(f), &a) != 0 || ::fstat(STDOUT_FILENO, &b) != 0)
+        return false;
+    const bool shared = S_ISREG(a.st_mode) || S_ISFIFO(a.st_mode);
+    return shared && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 std::intptr_t std_output() noexcept

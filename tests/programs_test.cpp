@@ -11,6 +11,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
@@ -33,6 +34,7 @@ struct outcome {
 struct limits {
     bool as_nobody = false;       // access rights hold even when the tests run as root
     rlim_t file_size = RLIM_INFINITY; // writes past it fail as on a full disk
+    int output = -1;                  // standard output, in place of a file
 };
 
 outcome run(const temp_dir& dir, const std::string& program, const std::vector<std::string>& args,
@@ -54,14 +56,17 @@ outcome run(const temp_dir& dir, const std::string& program, const std::vector<s
         int in_fd = ::open("/dev/null", O_RDONLY);
         int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
         int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (how.output >= 0)
+            out_fd = how.output;
         if (in_fd < 0 || out_fd < 0 || err_fd < 0 || ::dup2(in_fd, 0) < 0 || ::dup2(out_fd, 1) < 0 ||
             ::dup2(err_fd, 2) < 0)
             ::_exit(120);
         if (how.as_nobody && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
             ::_exit(121);
         if (how.file_size != RLIM_INFINITY) {
+            // The signal is left at its default, as a user's shell leaves it.
             struct rlimit limit = {how.file_size, how.file_size};
-            ::signal(SIGXFSZ, SIG_IGN);
+            ::signal(SIGXFSZ, SIG_DFL);
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
                 ::_exit(123);
         }
@@ -324,6 +329,7 @@ TEST(WriteError, DestinationKeepsWhatReachedTheDisk)
         record += "field " + std::to_string(i) + "\xfe";
     write_file(dir / "src", record);
     outcome o = run(dir, fmsplit, {dir / "src", dir / "dst"}, {false, 1000});
+    EXPECT_NE(o.status, -1) << "ended by a signal";
     EXPECT_EQ(o.status, 255);
     EXPECT_EQ(o.out, "");
     EXPECT_EQ(o.err, write_error("", dir / "dst"));
@@ -334,5 +340,87 @@ TEST(WriteError, DestinationKeepsWhatReachedTheDisk)
     EXPECT_EQ(stored.size(), 1000u);
     EXPECT_EQ(stored, read_file(dir / "full").substr(0, 1000));
 }
+
+// Standard output named as the destination: where it reaches a file or a
+// pipe, the completion message would land among the converted bytes, so it
+// is left out; a terminal still shows it.
+enum class channel { truncated_file, appended_file, pipe, terminal };
+
+struct to_stdout {
+    const char* name;
+    channel kind;
+};
+
+void PrintTo(const to_stdout& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class StandardOutputAsDest : public ::testing::TestWithParam<to_stdout> {};
+
+std::string read_all(int fd)
+{
+    std::string got;
+    char buf[4096];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0)
+            return got;
+        got.append(buf, static_cast<std::size_t>(n));
+    }
+}
+
+TEST_P(StandardOutputAsDest, HoldsExactlyTheConvertedBytes)
+{
+    const channel kind = GetParam().kind;
+    temp_dir dir;
+    write_file(dir / "src", "A\xfe" "B\xfe" "C");
+    const std::string converted = "A\r\nB\r\nC";
+    int out = -1;
+    int other_end = -1;
+    if (kind == channel::truncated_file || kind == channel::appended_file) {
+        write_file(dir / "out", "old bytes of the file");
+        out = ::open((dir / "out").c_str(), O_WRONLY | (kind == channel::appended_file ? O_APPEND : O_TRUNC));
+    } else if (kind == channel::pipe) {
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        other_end = ends[0];
+        out = ends[1];
+    } else {
+        other_end = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(other_end, 0);
+        ASSERT_EQ(::grantpt(other_end), 0);
+        ASSERT_EQ(::unlockpt(other_end), 0);
+        out = ::open(::ptsname(other_end), O_RDWR | O_NOCTTY);
+        struct termios raw;
+        ASSERT_EQ(::tcgetattr(out, &raw), 0);
+        ::cfmakeraw(&raw);
+        ASSERT_EQ(::tcsetattr(out, TCSANOW, &raw), 0);
+    }
+    ASSERT_GE(out, 0);
+
+    limits how;
+    how.output = out;
+    outcome o = run(dir, fmsplit, {dir / "src", "/dev/stdout"}, how);
+    ::close(out);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, "");
+    if (kind == channel::truncated_file || kind == channel::appended_file) {
+        EXPECT_EQ(read_file(dir / "out"), converted);
+    } else if (kind == channel::pipe) {
+        EXPECT_EQ(read_all(other_end), converted);
+    } else {
+        EXPECT_EQ(read_all(other_end), converted + "FMSPLIT completed\r\n");
+    }
+    if (other_end >= 0)
+        ::close(other_end);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StandardOutputAsDest,
+                         ::testing::Values(to_stdout{"TruncatedFile", channel::truncated_file},
+                                           to_stdout{"AppendedFile", channel::appended_file},
+                                           to_stdout{"Pipe", channel::pipe},
+                                           to_stdout{"Terminal", channel::terminal}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace

@@ -66,6 +66,13 @@ public:
             mode |= ios::trunc;
         fstreambase::open(name, mode);
     }
+
+    // True when standard output reaches the very file or pipe this stream
+    // writes, as when it was opened by a name such as /dev/stdout.
+    bool is_standard_output() const noexcept
+    {
+        return buf_.is_open() && host::is_standard_output(buf_.handle());
+    }
 };
 
 } // namespace textstream
