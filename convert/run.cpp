@@ -53,6 +53,9 @@ int finish(textstream::ifstream& source, textstream::ofstream& dest, char** argv
 {
     const bool quiet = dest.is_standard_output();
     const bool read_failed = source.bad();
+    // The destination's state is taken before and after its close: a close
+    // that succeeds clears the state, which would hide a write that failed
+    // during the copy, and the close itself writes the last block.
     bool write_failed = !dest;
     source.close();
     dest.close();

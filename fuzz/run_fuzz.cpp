@@ -1,7 +1,7 @@
 // The copy of each program over the stream layer against a plain statement
 // of what each source byte becomes.  The first byte of the input picks the
 // program (even: fmsplit, odd: fmjoin); the rest is the source file.
-#include "convert/run.hpp"
+#include "convert/copy.hpp"
 
 #include "fuzz_files.hpp"
 

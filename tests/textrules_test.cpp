@@ -72,9 +72,9 @@ TEST(ExpandLf, MatchesTheByteRuleForEveryRoom)
 {
     for (const std::string& s : texts('\n')) {
         for (std::size_t room : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{17},
-                                 std::size_t{18}, std::size_t{19}, s.size(), s.size() + 1, 2 * s.size(),
+                                 std::size_t{18}, std::size_t{19}, std::size_t{15}, std::size_t{16}, std::size_t{33}, std::size_t{34}, std::size_t{35}, s.size(), s.size() + 1, 2 * s.size(),
                                  std::size_t{512}}) {
-            std::vector<unsigned char> out(room + 1, 0xAA);
+            std::vector<unsigned char> out(room + textstream::expand_slack + 1, 0xAA);
             std::size_t taken = 12345;
             std::size_t n = expand_lf(out.data(), room, reinterpret_cast<const unsigned char*>(s.data()),
                                       s.size(), taken);
@@ -82,7 +82,7 @@ TEST(ExpandLf, MatchesTheByteRuleForEveryRoom)
             EXPECT_EQ(std::string(out.begin(), out.begin() + static_cast<long>(n)), expected)
                 << s.size() << " in " << room;
             EXPECT_EQ(taken, expected_taken) << s.size() << " in " << room;
-            EXPECT_EQ(out[room], 0xAA) << "wrote past the room";
+            EXPECT_EQ(out[room + textstream::expand_slack], 0xAA) << "wrote past the slack";
         }
     }
 }

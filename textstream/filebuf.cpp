@@ -1,6 +1,5 @@
 #include "textstream/filebuf.hpp"
 
-#include "textstream/ios.hpp"
 #include "textstream/textrules.hpp"
 
 #include <cstring>
@@ -13,37 +12,27 @@ filebuf::~filebuf()
         close();
 }
 
-bool filebuf::open(const char* name, int mode) noexcept
+bool filebuf::open_read(const char* name) noexcept
 {
     if (is_open())
         return false;
-    const int direction = mode & (ios::in | ios::out);
-    if (mode & (ios::ate | ios::binary))
+    file_ = host::open_read(name);
+    gptr_ = egptr_ = pptr_ = epptr_ = buf_ + putback;
+    if (!file_.is_open())
         return false;
-    if (direction == ios::in) {
-        file_ = host::open_read(name);
-        pptr_ = epptr_ = buf_ + putback;
-    } else if (direction == ios::out) {
-        unsigned how = 0;
-        if (!(mode & ios::nocreate))
-            how |= host::create;
-        if (mode & ios::noreplace)
-            how |= host::exclusive;
-        if (mode & ios::trunc)
-            how |= host::truncate;
-        if (mode & ios::app)
-            how |= host::append;
-        file_ = host::open_write(name, how, openprot);
-        pptr_ = buf_ + putback;
-        epptr_ = buf_ + putback + block;
-    } else {
+    flags_ = opened;
+    return true;
+}
+
+bool filebuf::open_write(const char* name, unsigned how) noexcept
+{
+    if (is_open())
         return false;
-    }
-    gptr_ = egptr_ = buf_ + putback;
-    if (!file_.is_open()) {
-        pptr_ = epptr_ = buf_ + putback;
+    file_ = host::open_write(name, how, openprot);
+    gptr_ = egptr_ = pptr_ = epptr_ = buf_ + putback;
+    if (!file_.is_open())
         return false;
-    }
+    epptr_ = buf_ + putback + block;
     flags_ = opened;
     return true;
 }
@@ -132,7 +121,7 @@ bool filebuf::write_block() noexcept
         ok = write_out(b, count);
     } else {
         const auto first = static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - b);
-        unsigned char stage[block];
+        unsigned char stage[block + expand_slack];
         std::memcpy(stage, b, first);
         std::size_t n = first + expand_lf(stage + first, block - first, b + first, count - first, taken);
         taken += first;
@@ -157,7 +146,7 @@ void filebuf::lend_console() noexcept
         file_ = host::file(flags_ & to_stderr ? host::std_error() : host::std_output());
 }
 
-bool filebuf::is_unitbuf() noexcept
+bool filebuf::probe_unitbuf() noexcept
 {
     if (flags_ & probe) {
         flags_ &= ~probe;

@@ -7,11 +7,6 @@
 
 namespace textstream {
 
-class istream;
-class ostream;
-class reader;
-class writer;
-
 // One buffer of 516 bytes owned by the stream: 4 bytes of put-back room in
 // front, then at most 512 bytes that move to or from the file in one
 // transfer.  A stream reads or writes, never both, so the same bytes serve
@@ -22,7 +17,7 @@ class writer;
 // - output: every LF is stored as CR LF, and nothing is added at close.
 class filebuf {
 public:
-    static constexpr int openprot = 0x180; // read and write for the owner
+    static constexpr int openprot = 0600; // read and write for the owner
     static constexpr std::size_t putback = 4;
     static constexpr std::size_t block = 512;
 
@@ -48,31 +43,43 @@ public:
     filebuf& operator=(const filebuf&) = delete;
     ~filebuf();
 
-    bool open(const char* name, int mode) noexcept;
+    // Opens an existing file for reading, at its start.
+    bool open_read(const char* name) noexcept;
+
+    // Opens a file for writing, as host::open_write does with these flags.
+    bool open_write(const char* name, unsigned how) noexcept;
+
     bool close() noexcept;
     bool is_open() const noexcept { return (flags_ & opened) != 0; }
     const host::file& handle() const noexcept { return file_; }
 
-    // Writes out the bytes in the put area; false if the file took fewer.
-    bool sync() noexcept;
+    // The get area: the bytes read and not yet taken, gptr() to egptr().
+    unsigned char* gptr() const noexcept { return gptr_; }
+    unsigned char* egptr() const noexcept { return egptr_; }
+    void gbump(std::size_t n) noexcept { gptr_ += n; }
 
-    // True when every insertion on this stream is written out at once.
-    bool is_unitbuf() noexcept;
-
-private:
-    friend class istream;
-    friend class ostream;
-    friend class reader;
-    friend class writer;
+    // The put area: the room left for bytes, pptr() to epptr().
+    unsigned char* pptr() const noexcept { return pptr_; }
+    unsigned char* epptr() const noexcept { return epptr_; }
+    void pbump(std::size_t n) noexcept { pptr_ += n; }
 
     enum class fill { ok, end, error };
 
-    // Called by get when the get area is empty: reads the next block.
+    // Called when the get area is empty: reads the next block into it.
     fill underflow() noexcept;
 
-    // Called by put when the put area is full: writes it out and empties it.
+    // Called when the put area is full: writes it out and empties it.
     bool overflow() noexcept;
 
+    // Writes out the bytes in the put area; false if the file took fewer.
+    bool sync() noexcept;
+
+    // True when every insertion on this stream is written out at once.  The
+    // first call on the standard output buffer fetches its handle from the
+    // host to find out whether it is a console.
+    bool probe_unitbuf() noexcept;
+
+private:
     // Called before the first write out of a console buffer: fetches the
     // handle that the process lends to it.
     void lend_console() noexcept;

@@ -9,12 +9,26 @@ namespace textstream {
 template <class Stream>
 class fstreambase : public Stream {
 public:
-    // A stream that is already open is left as it is and fails.
+    // Every decision an open mode makes is taken here; the buffer only
+    // opens for reading or for writing as it is told.  A stream that is
+    // already open is left as it is and fails.  Every file is a text file,
+    // read from or written to its start, never both: a mode that asks for
+    // anything else fails.
     void open(const char* name, int mode) noexcept
     {
-        if (this->buf_.is_open())
+        if (this->buf_.is_open()) {
             this->setstate(ios::failbit);
-        else if (this->buf_.open(name, mode))
+            return;
+        }
+        const int direction = mode & (ios::in | ios::out);
+        bool ok = false;
+        if (mode & (ios::ate | ios::binary))
+            ok = false;
+        else if (direction == ios::in)
+            ok = this->buf_.open_read(name);
+        else if (direction == ios::out)
+            ok = this->buf_.open_write(name, write_flags(mode));
+        if (ok)
             this->clear();
         else
             this->setstate(ios::badbit);
@@ -35,6 +49,21 @@ public:
 protected:
     constexpr fstreambase() noexcept = default;
     ~fstreambase() = default;
+
+private:
+    static unsigned write_flags(int mode) noexcept
+    {
+        unsigned how = 0;
+        if (!(mode & ios::nocreate))
+            how |= host::create;
+        if (mode & ios::noreplace)
+            how |= host::exclusive;
+        if (mode & ios::trunc)
+            how |= host::truncate;
+        if (mode & ios::app)
+            how |= host::append;
+        return how;
+    }
 };
 
 class ifstream : public fstreambase<istream> {

@@ -9,8 +9,11 @@ int istream::get_slow() noexcept
         return -1;
     }
     switch (buf_.underflow()) {
-    case filebuf::fill::ok:
-        return *buf_.gptr_++;
+    case filebuf::fill::ok: {
+        const unsigned char c = *buf_.gptr();
+        buf_.gbump(1);
+        return c;
+    }
     case filebuf::fill::end:
         setstate(eofbit | failbit);
         break;
@@ -25,8 +28,10 @@ ostream& ostream::put_slow(unsigned char c) noexcept
 {
     if (!buf_.overflow())
         setstate(badbit);
-    if (buf_.pptr_ != buf_.epptr_)
-        *buf_.pptr_++ = c;
+    if (buf_.pptr() != buf_.epptr()) {
+        *buf_.pptr() = c;
+        buf_.pbump(1);
+    }
     return *this;
 }
 
@@ -34,7 +39,7 @@ ostream& ostream::operator<<(const char* text) noexcept
 {
     while (*text != '\0')
         put(*text++);
-    if (buf_.is_unitbuf())
+    if (buf_.probe_unitbuf())
         flush();
     return *this;
 }

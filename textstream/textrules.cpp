@@ -10,8 +10,6 @@ namespace textstream {
 #ifdef TEXTRULES_SSE2
 namespace {
 
-constexpr std::size_t group = 16;
-
 inline __m128i load(const unsigned char* p) noexcept
 {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -42,34 +40,127 @@ inline unsigned lowest(unsigned mask) noexcept
 #endif
 }
 
+// The bytes the rules look at a step: one register of sixteen, or two side
+// by side.  Two suit lines of a few dozen bytes, whose line end is then
+// mostly found in the first step; one serves where less is left.
+struct group16 {
+    static constexpr std::size_t size = 16;
+    __m128i v;
+    explicit group16(const unsigned char* p) noexcept : v(load(p)) {}
+    void store_at(unsigned char* p) const noexcept { store(p, v); }
+    unsigned matches(unsigned char b) const noexcept { return ::textstream::matches(v, b); }
+};
+
+struct group32 {
+    static constexpr std::size_t size = 32;
+    __m128i lo, hi;
+    explicit group32(const unsigned char* p) noexcept : lo(load(p)), hi(load(p + 16)) {}
+    void store_at(unsigned char* p) const noexcept
+    {
+        store(p, lo);
+        store(p + 16, hi);
+    }
+    unsigned matches(unsigned char b) const noexcept
+    {
+        return ::textstream::matches(lo, b) | ::textstream::matches(hi, b) << 16;
+    }
+};
+
+// The whole group is stored, and the output moves on by the bytes before
+// the first CR only, so a group with a CR is taken up again just after it.
+// A store never passes the last byte that stays.
+template <class Group>
+inline void drop_cr_groups(unsigned char*& out, const unsigned char*& p, const unsigned char* end) noexcept
+{
+    if (static_cast<std::size_t>(end - p) < Group::size)
+        return;
+    for (const unsigned char* const last = end - Group::size; p <= last;) {
+        const Group g(p);
+        g.store_at(out);
+        const unsigned mask = g.matches(CR);
+        if (mask == 0) {
+            p += Group::size;
+            out += Group::size;
+        } else {
+            const unsigned k = lowest(mask);
+            p += k + 1;
+            out += k;
+        }
+    }
+}
+
+// The same walk, but a group with an LF gets CR LF in its place.  A group
+// adds one byte to its own at the most, and is stored whole only while that
+// leaves the output within full.
+template <class Group>
+inline void expand_lf_groups(unsigned char*& out, unsigned char* full, const unsigned char*& p,
+                             const unsigned char* end) noexcept
+{
+    if (static_cast<std::size_t>(end - p) < Group::size || static_cast<std::size_t>(full - out) < Group::size + 2)
+        return;
+    const unsigned char* const last = end - Group::size;
+    unsigned char* const out_last = full - (Group::size + 2);
+    while (p <= last && out <= out_last) {
+        const Group g(p);
+        g.store_at(out);
+        const unsigned mask = g.matches(LF);
+        if (mask == 0) {
+            p += Group::size;
+            out += Group::size;
+        } else {
+            const unsigned k = lowest(mask);
+            out += k;
+            out[0] = CR;
+            out[1] = LF;
+            out += 2;
+            p += k + 1;
+        }
+    }
+}
+
+// The last stretch of the room, short of a whole group and the CR LF it may
+// take: each group is stored whole, its end landing in the slack past full
+// at worst, and the output moves on only by what fits.
+inline void expand_lf_last(unsigned char*& out, unsigned char* full, const unsigned char*& p,
+                           const unsigned char* end) noexcept
+{
+    while (static_cast<std::size_t>(end - p) >= group16::size && out != full) {
+        const group16 g(p);
+        g.store_at(out);
+        const auto left = static_cast<std::size_t>(full - out);
+        const unsigned mask = g.matches(LF);
+        const std::size_t k = mask == 0 ? group16::size : lowest(mask);
+        if (k >= left) {
+            p += left;
+            out = full;
+        } else if (mask == 0) {
+            p += k;
+            out += k;
+        } else if (k + 2 > left) {
+            p += k;
+            out += k;
+            return;
+        } else {
+            out += k;
+            out[0] = CR;
+            out[1] = LF;
+            out += 2;
+            p += k + 1;
+        }
+    }
+}
+
 } // namespace
 #endif
 
-// Sixteen bytes at a time: the whole group is stored, and the output moves
-// on by the bytes before the first CR only, so a group with a CR is taken up
-// again just after it.  A store never passes the last byte that stays, which
-// is why dst needs no room beyond n.
 std::size_t drop_cr(unsigned char* dst, const unsigned char* src, std::size_t n) noexcept
 {
     const unsigned char* p = src;
     const unsigned char* const end = src + n;
     unsigned char* out = dst;
 #ifdef TEXTRULES_SSE2
-    if (n >= group) {
-        for (const unsigned char* const last = end - group; p <= last;) {
-            __m128i v = load(p);
-            store(out, v);
-            unsigned mask = matches(v, CR);
-            if (mask == 0) {
-                p += group;
-                out += group;
-            } else {
-                unsigned k = lowest(mask);
-                p += k + 1;
-                out += k;
-            }
-        }
-    }
+    drop_cr_groups<group32>(out, p, end);
+    drop_cr_groups<group16>(out, p, end);
 #endif
     for (; p < end; ++p) {
         *out = *p;
@@ -78,9 +169,6 @@ std::size_t drop_cr(unsigned char* dst, const unsigned char* src, std::size_t n)
     return static_cast<std::size_t>(out - dst);
 }
 
-// The same walk as drop_cr, but a group with an LF gets CR LF in its place.
-// A group adds 17 bytes at the most, and is stored whole only while that
-// leaves the output within room.
 std::size_t expand_lf(unsigned char* dst, std::size_t room, const unsigned char* src, std::size_t n,
                       std::size_t& taken) noexcept
 {
@@ -89,26 +177,9 @@ std::size_t expand_lf(unsigned char* dst, std::size_t room, const unsigned char*
     unsigned char* out = dst;
     unsigned char* const full = dst + room;
 #ifdef TEXTRULES_SSE2
-    if (n >= group && room >= group + 2) {
-        const unsigned char* const last = end - group;
-        unsigned char* const out_last = full - (group + 2);
-        while (p <= last && out <= out_last) {
-            __m128i v = load(p);
-            store(out, v);
-            unsigned mask = matches(v, LF);
-            if (mask == 0) {
-                p += group;
-                out += group;
-            } else {
-                unsigned k = lowest(mask);
-                out += k;
-                out[0] = CR;
-                out[1] = LF;
-                out += 2;
-                p += k + 1;
-            }
-        }
-    }
+    expand_lf_groups<group32>(out, full, p, end);
+    expand_lf_groups<group16>(out, full, p, end);
+    expand_lf_last(out, full, p, end);
 #endif
     for (; p < end; ++p) {
         if (*p == LF) {
