@@ -85,6 +85,12 @@ bool is_standard_output(const file& f) noexcept;
 std::intptr_t std_output() noexcept;
 std::intptr_t std_error() noexcept;
 
+// Makes argc and argv the program's arguments as UTF-8, where the host keeps
+// its command line in another form; names are passed on in UTF-8 from here
+// up.  A character that UTF-8 cannot hold (half of a UTF-16 pair) is kept
+// in a form that no open accepts, so that such a name fails to open.
+void utf8_arguments(int& argc, char**& argv) noexcept;
+
 // Ends the process with the given status, after the exit handlers ran.
 [[noreturn]] void exit(int status) noexcept;
 

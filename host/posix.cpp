@@ -137,6 +137,9 @@ std::intptr_t std_error() noexcept
     return STDERR_FILENO;
 }
 
+// The command line is bytes already, passed on as the user typed them.
+void utf8_arguments(int&, char**&) noexcept {}
+
 void exit(int status) noexcept
 {
     std::exit(status);

@@ -1,24 +1,40 @@
 // Files in a private temporary folder, for tests that work on real files.
+// Names are UTF-8 on every host, as the programs take them.
 #pragma once
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <system_error>
 
 namespace testing_support {
+
+// A name in UTF-8 as a path of the host.
+inline std::filesystem::path host_path(const std::string& utf8)
+{
+    return std::filesystem::u8path(utf8);
+}
 
 // A fresh folder that is removed with everything in it at the end.
 class temp_dir {
 public:
     temp_dir()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "fmtest-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        path_ = pattern;
+        std::random_device seed;
+        std::mt19937_64 pick(seed());
+        const std::filesystem::path base = std::filesystem::temp_directory_path();
+        for (int tries = 0; tries < 100; ++tries) {
+            std::filesystem::path candidate = base / ("fmtest-" + std::to_string(pick() % 1000000000));
+            std::error_code ec;
+            if (std::filesystem::create_directory(candidate, ec)) {
+                path_ = candidate;
+                return;
+            }
+        }
+        std::abort();
     }
     ~temp_dir()
     {
@@ -30,8 +46,10 @@ public:
     temp_dir(const temp_dir&) = delete;
     temp_dir& operator=(const temp_dir&) = delete;
 
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+    // The name of a file in the folder, in UTF-8.
+    std::string operator/(const std::string& name) const { return (path_ / host_path(name)).u8string(); }
     const std::filesystem::path& path() const { return path_; }
+    std::string name() const { return path_.u8string(); }
 
 private:
     std::filesystem::path path_;
@@ -39,20 +57,30 @@ private:
 
 inline void write_file(const std::string& name, const std::string& bytes)
 {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    std::ofstream out(host_path(name), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 inline std::string read_file(const std::string& name)
 {
-    std::ifstream in(name, std::ios::binary);
+    std::ifstream in(host_path(name), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 inline bool exists(const std::string& name)
 {
     std::error_code ec;
-    return std::filesystem::symlink_status(name, ec).type() != std::filesystem::file_type::not_found;
+    return std::filesystem::symlink_status(host_path(name), ec).type() != std::filesystem::file_type::not_found;
+}
+
+// Takes the write permission away, or gives it back: on Windows this is
+// the read-only attribute.
+inline void set_read_only(const std::string& name, bool read_only)
+{
+    using std::filesystem::perms;
+    std::filesystem::permissions(host_path(name), perms::owner_write | perms::group_write | perms::others_write,
+                                 read_only ? std::filesystem::perm_options::remove
+                                           : std::filesystem::perm_options::add);
 }
 
 } // namespace testing_support

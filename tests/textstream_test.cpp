@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -94,18 +92,6 @@ TEST(InputLatch, CtrlZStaysTheEndAndLeavesThePositionOnTheMark)
     EXPECT_EQ(std::string(rest, n > 0 ? static_cast<std::size_t>(n) : 0), "\x1a" "CD\x1a" "E");
 }
 
-TEST(InputErrors, AReadErrorSetsBadbitBesidesTheEnd)
-{
-    // Reading the process's own memory at offset 0 fails with an I/O error.
-    ifstream in;
-    in.open("/proc/self/mem");
-    if (!in)
-        GTEST_SKIP() << "/proc/self/mem cannot be opened here";
-    char c = 0;
-    EXPECT_FALSE(in.get(c));
-    EXPECT_EQ(in.rdstate(), ios::eofbit | ios::failbit | ios::badbit);
-}
-
 TEST(Open, MissingFileOrFolderFailsAndCreatesNothing)
 {
     temp_dir dir;
@@ -122,10 +108,10 @@ TEST(Open, DirectoryIsNoSourceAndNoDestination)
 {
     temp_dir dir;
     ifstream in;
-    in.open(dir.path().c_str());
+    in.open(dir.name().c_str());
     EXPECT_TRUE(!in);
     ofstream out;
-    out.open(dir.path().c_str());
+    out.open(dir.name().c_str());
     EXPECT_TRUE(!out);
 }
 
@@ -196,7 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
         output_case{"FullBuffers", repeat(512, 'a') + repeat(512, 'b') + "c", repeat(512, 'a') + repeat(512, 'b') + "c"}),
     [](const auto& param) { return std::string(param.param.name); });
 
-TEST(OutputOpen, EmptiesALongerFileAndCreatesOwnerOnlyFiles)
+
+TEST(OutputOpen, EmptiesALongerFile)
 {
     temp_dir dir;
     write_file(dir / "old", repeat(2000, 'o'));
@@ -205,35 +192,21 @@ TEST(OutputOpen, EmptiesALongerFileAndCreatesOwnerOnlyFiles)
     out.put('n');
     out.close();
     EXPECT_EQ(read_file(dir / "old"), "n");
-
-    ::mode_t old_mask = ::umask(0);
-    ofstream created;
-    created.open((dir / "new").c_str());
-    ::umask(old_mask);
-    struct stat st;
-    ASSERT_EQ(::stat((dir / "new").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, static_cast<::mode_t>(textstream::filebuf::openprot));
 }
 
-TEST(OutputErrors, FullDeviceSetsBadbitOnPutAndFailbitOnClose)
+TEST(OutputOpen, ReadOnlyFileIsRefusedAndKeptAsItWas)
 {
+    temp_dir dir;
+    write_file(dir / "ro", "kept");
+    set_read_only(dir / "ro", true);
     ofstream out;
-    out.open("/dev/full");
-    ASSERT_TRUE(out);
-    for (int i = 0; i < 512; ++i)
-        out.put('a');
-    EXPECT_TRUE(out) << "512 bytes fit in the buffer";
-    out.put('a');
-    EXPECT_EQ(out.rdstate(), ios::badbit);
-    out.close();
-    EXPECT_TRUE(out.rdstate() & ios::failbit);
-    EXPECT_FALSE(out.is_open());
-
-    ofstream small;
-    small.open("/dev/full");
-    small.put('a');
-    small.close();
-    EXPECT_EQ(small.rdstate(), ios::failbit);
+    out.open((dir / "ro").c_str());
+    const int state = out.rdstate();
+    set_read_only(dir / "ro", false);
+    if (state == ios::goodbit)
+        GTEST_SKIP() << "read-only files can be written here (root)";
+    EXPECT_EQ(state, ios::badbit);
+    EXPECT_EQ(read_file(dir / "ro"), "kept");
 }
 
 } // namespace

@@ -1,0 +1,31 @@
+// Starting a built program as a user does, one helper per host: standard
+// input empty, standard output and error caught in files, the exit status.
+#pragma once
+
+#include "support.hpp"
+
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct outcome {
+    int status; // -1 when the program did not end by itself (a signal)
+    std::string out;
+    std::string err;
+};
+
+struct start_options {
+    // Access rights hold even when the tests run as root: on POSIX such a
+    // run is made as an ordinary user; Windows has nothing to do here.
+    bool as_ordinary_user = false;
+    // POSIX only: a limit on the size of the files the program writes.
+    unsigned long long file_size = 0;
+    // POSIX only: a descriptor to use as standard output, in place of a file.
+    int output = -1;
+};
+
+outcome run(const temp_dir& dir, const std::string& program, const std::vector<std::string>& args,
+            const start_options& how = {});
+
+} // namespace testing_support

@@ -1,0 +1,109 @@
+#include "process.hpp"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <cstdlib>
+
+namespace testing_support {
+
+namespace {
+
+std::wstring widen(const std::string& utf8)
+{
+    if (utf8.empty())
+        return std::wstring();
+    const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring w(static_cast<std::size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), n);
+    return w;
+}
+
+// A program built on a POSIX host and run under wine has a POSIX path,
+// which wine shows as drive Z:.
+std::wstring program_path(const std::string& program)
+{
+    std::wstring w = widen(program);
+    if (!w.empty() && w[0] == L'/') {
+        for (wchar_t& c : w)
+            if (c == L'/')
+                c = L'\\';
+        w = L"Z:" + w;
+    }
+    return w;
+}
+
+// One argument as the system's rules for splitting a command line read it
+// back: quoted when it holds a blank or a quote, with the backslashes
+// before a quote and at the end doubled.
+std::wstring quote(const std::wstring& arg)
+{
+    if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos)
+        return arg;
+    std::wstring q = L"\"";
+    std::size_t slashes = 0;
+    for (wchar_t c : arg) {
+        if (c == L'\\') {
+            ++slashes;
+            continue;
+        }
+        q.append(c == L'"' ? 2 * slashes + 1 : slashes, L'\\');
+        slashes = 0;
+        q += c;
+    }
+    q.append(2 * slashes, L'\\');
+    return q + L"\"";
+}
+
+HANDLE inheritable(const std::wstring& name, DWORD access, DWORD disposition)
+{
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    return ::CreateFileW(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &sa,
+                         disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+} // namespace
+
+outcome run(const temp_dir& dir, const std::string& program, const std::vector<std::string>& args,
+            const start_options& how)
+{
+    if (how.file_size != 0 || how.output >= 0)
+        std::abort(); // POSIX only
+    const std::string out = dir / ".stdout";
+    const std::string err = dir / ".stderr";
+    std::wstring command = quote(program_path(program));
+    for (const std::string& a : args)
+        command += L" " + quote(widen(a));
+
+    HANDLE in_h = inheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
+    HANDLE out_h = inheritable(widen(out), GENERIC_WRITE, CREATE_ALWAYS);
+    HANDLE err_h = inheritable(widen(err), GENERIC_WRITE, CREATE_ALWAYS);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = in_h;
+    si.hStdOutput = out_h;
+    si.hStdError = err_h;
+    PROCESS_INFORMATION pi{};
+    int status = -2;
+    if (::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+        ::WaitForSingleObject(pi.hProcess, INFINITE);
+        DWORD code = 0;
+        if (::GetExitCodeProcess(pi.hProcess, &code))
+            status = static_cast<int>(code);
+        ::CloseHandle(pi.hThread);
+        ::CloseHandle(pi.hProcess);
+    }
+    ::CloseHandle(in_h);
+    ::CloseHandle(out_h);
+    ::CloseHandle(err_h);
+    outcome o{status, read_file(out), read_file(err)};
+    std::error_code ec;
+    std::filesystem::remove(host_path(out), ec);
+    std::filesystem::remove(host_path(err), ec);
+    return o;
+}
+
+} // namespace testing_support
