@@ -242,10 +242,10 @@ file open_read(const char* name) noexcept
     return f;
 }
 
-// A file is created as an ordinary file: only a prot without the owner's
-// write bit would make it read-only.  An existing file is emptied once it
-// is open, which works for a hidden file too, and is skipped for devices.
-file open_write(const char* name, unsigned flags, int prot) noexcept
+// A created file is an ordinary file: permission bits have no meaning on
+// this host.  An existing file is emptied once it is open, which works for
+// a hidden file too, and is skipped for devices.
+file open_write(const char* name, unsigned flags, int) noexcept
 {
     wide_name w(name);
     if (w.get() == nullptr)
@@ -256,12 +256,18 @@ file open_write(const char* name, unsigned flags, int prot) noexcept
     else if (flags & create)
         disposition = OPEN_ALWAYS;
     const DWORD access = (flags & append) ? FILE_APPEND_DATA | SYNCHRONIZE : GENERIC_WRITE;
-    const DWORD attributes = (prot & 0200) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
-    HANDLE h = ::CreateFileW(w.get(), access, FILE_SHARE_READ, nullptr, disposition, attributes, nullptr);
+    HANDLE h = ::CreateFileW(w.get(), access, FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return file();
     file f(reinterpret_cast<std::intptr_t>(h));
-    if ((flags & truncate) && ::GetFileType(h) == FILE_TYPE_DISK && ::SetEndOfFile(h) == 0)
+    if (::GetFileType(h) != FILE_TYPE_DISK)
+        return f;
+    // The system refuses to write a read-only file, but wine run by root
+    // does not: the attribute is tested here too, before anything changes.
+    BY_HANDLE_FILE_INFORMATION info;
+    if (::GetFileInformationByHandle(h, &info) == 0 || (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY))
+        return file();
+    if ((flags & truncate) && ::SetEndOfFile(h) == 0)
         return file();
     return f;
 }

@@ -25,6 +25,9 @@ struct start_options {
     int output = -1;
 };
 
+// The program's name as the host's own command interpreter takes it.
+std::string host_program(const std::string& program);
+
 outcome run(const temp_dir& dir, const std::string& program, const std::vector<std::string>& args,
             const start_options& how = {});
 

@@ -15,6 +15,11 @@ constexpr uid_t nobody = 65534;
 
 } // namespace
 
+std::string host_program(const std::string& program)
+{
+    return program;
+}
+
 outcome run(const temp_dir& dir, const std::string& program, const std::vector<std::string>& args,
             const start_options& how)
 {

@@ -66,6 +66,15 @@ HANDLE inheritable(const std::wstring& name, DWORD access, DWORD disposition)
 
 } // namespace
 
+std::string host_program(const std::string& program)
+{
+    const std::wstring w = program_path(program);
+    const int n = ::WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+    std::string s(static_cast<std::size_t>(n), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
+    return s;
+}
+
 outcome run(const temp_dir& dir, const std::string& program, const std::vector<std::string>& args,
             const start_options& how)
 {

@@ -1,1 +1,101 @@
-// placeholder
+// The programs on Windows terms: other spellings of one name, names outside
+// the ANSI code page, the NUL device, long names, and the exit status as a
+// batch file sees it.
+#include "programs.hpp"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace testing_support;
+
+// The folder's own name with forward slashes for separators.
+std::string slashed(const temp_dir& d)
+{
+    std::string name = d.name();
+    for (char& c : name)
+        if (c == '\\')
+            c = '/';
+    return name;
+}
+
+const failure windows_failures[] = {
+    {"SameFileCaseChange", sample, src_name, [](const temp_dir& d) { return d / "SRC"; }, nothing, false, same,
+     failure::any},
+    {"SameFileSlashesAndTrailingDot", sample, src_name,
+     [](const temp_dir& d) { return slashed(d) + "/src."; }, nothing, false, same, failure::any},
+    {"SameFileTrailingSpace", sample, src_name, [](const temp_dir& d) { return d / "src "; }, nothing, false,
+     same, failure::any},
+    {"SameFileThroughParent", sample, src_name, [](const temp_dir& d) { return d / "sub\\..\\src"; },
+     nothing, false, same, failure::any},
+    {"MissingSourceOutsideTheCodePage", "", [](const temp_dir& d) { return d / "d\xc3\xa9 j\xc3\xa0 \xe2\x82\xac missing.txt"; },
+     dst_name, nothing, false, open_source, failure::absent},
+};
+
+INSTANTIATE_TEST_SUITE_P(Windows, Failure, ::testing::ValuesIn(windows_failures),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST(Names, OutsideTheCodePageConvert)
+{
+    temp_dir dir;
+    const std::string src = dir / "d\xc3\xa9 j\xc3\xa0 \xe2\x82\xac.rec";
+    const std::string dst = dir / "d\xc3\xa9 j\xc3\xa0 \xe2\x82\xac.txt";
+    write_file(src, "A\xfe" "B");
+    outcome o = run(dir, fmsplit, {src, dst});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, completed(fmsplit));
+    EXPECT_EQ(read_file(dst), "A\r\nB");
+}
+
+TEST(Names, LongerThanMaxPath)
+{
+    temp_dir dir;
+    std::filesystem::path deep = dir.path();
+    while (deep.u8string().size() < 300)
+        deep /= std::string(40, 'f');
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(L"\\\\?\\" + deep.wstring()), ec);
+    ASSERT_FALSE(ec) << ec.message();
+    const std::string src = (deep / "rec").u8string();
+    const std::string dst = (deep / "txt").u8string();
+    write_file("\\\\?\\" + src, "A\xfe" "B");
+    outcome o = run(dir, fmsplit, {src, dst});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(read_file("\\\\?\\" + dst), "A\r\nB");
+}
+
+TEST(Devices, NulIsAnEmptySourceAndADestinationThatTakesAll)
+{
+    temp_dir dir;
+    write_file(dir / "src", std::string(5000, '\xfe'));
+    for (const std::string* program : {&fmsplit, &fmjoin}) {
+        outcome o = run(dir, *program, {dir / "src", "NUL"});
+        EXPECT_EQ(o.status, 0) << *program;
+        EXPECT_EQ(o.out, completed(*program));
+        EXPECT_EQ(o.err, "");
+
+        write_file(dir / "dst", "old contents");
+        o = run(dir, *program, {"NUL", dir / "dst"});
+        EXPECT_EQ(o.status, 0) << *program;
+        EXPECT_EQ(read_file(dir / "dst"), "");
+    }
+}
+
+TEST(ExitStatus, ABatchFileSeesIt)
+{
+    temp_dir dir;
+    write_file(dir / "src", "A\xfe" "B");
+    const std::string program = "\"" + host_program(fmsplit) + "\"";
+    write_file(dir / "check.bat",
+               "@echo off\r\n" + program + " \"" + (dir / "missing") + "\" \"" + (dir / "dst") + "\" 2>nul\r\n"
+               "if errorlevel 255 echo failure seen\r\n" +
+               program + " \"" + (dir / "src") + "\" \"" + (dir / "dst") + "\" >nul\r\n"
+               "if not errorlevel 1 echo success seen\r\n");
+    outcome o = run(dir, "cmd.exe", {"/c", dir / "check.bat"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, "failure seen\r\nsuccess seen\r\n");
+}
+
+} // namespace
