@@ -27,6 +27,7 @@ void check_arguments(int argc, const program& p) noexcept
     cerr << "\t" << p.description << "\n";
     cerr << "\tfile1 is only read, never changed; file2 is created, or emptied if it exists.\n";
     cerr << "\tExit status 0 when file2 is complete, 255 on any error.\n";
+    cerr << "\tfmconvert " FMCONVERT_VERSION ", MIT licence; see the manual page fmsplit(1).\n";
     cerr << "\n";
     textstream::exit(255);
 }

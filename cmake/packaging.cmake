@@ -1,0 +1,90 @@
+# What an install puts where, and the packages CPack makes of it: a .tar.gz
+# and a .deb on Linux, a .zip on Windows.
+include(GNUInstallDirs)
+
+# A Windows user unpacks the programs and their papers into one folder.
+if(WIN32)
+  install(TARGETS fmsplit fmjoin RUNTIME DESTINATION .)
+else()
+  install(TARGETS fmsplit fmjoin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+set(doc ${CMAKE_CURRENT_BINARY_DIR}/doc)
+file(MAKE_DIRECTORY ${doc})
+configure_file(doc/fmsplit.1 ${doc}/fmsplit.1 @ONLY)
+
+if(WIN32)
+  # Text files as Windows users read them, and the manual page as HTML.
+  set(windows_docs ${doc}/README.txt ${doc}/LICENSE.txt)
+  foreach(pair "README.md;README.txt" "LICENSE;LICENSE.txt")
+    list(GET pair 0 from)
+    list(GET pair 1 to)
+    add_custom_command(OUTPUT ${doc}/${to}
+      COMMAND ${CMAKE_COMMAND} -DIN=${CMAKE_CURRENT_SOURCE_DIR}/${from} -DOUT=${doc}/${to}
+              -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/crlf.cmake
+      DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${from} ${CMAKE_CURRENT_SOURCE_DIR}/cmake/crlf.cmake)
+  endforeach()
+  find_program(MANDOC mandoc)
+  if(MANDOC)
+    add_custom_command(OUTPUT ${doc}/fmsplit.html
+      COMMAND ${MANDOC} -Thtml -Ostyle=none ${doc}/fmsplit.1 > ${doc}/fmsplit.html
+      DEPENDS ${doc}/fmsplit.1)
+    list(APPEND windows_docs ${doc}/fmsplit.html)
+  else()
+    message(STATUS "mandoc not found: the Windows package goes without its manual page")
+  endif()
+  add_custom_target(docs ALL DEPENDS ${windows_docs})
+  install(FILES ${windows_docs} DESTINATION .)
+else()
+  # Manual pages gzipped without a name or a time, so that two builds give
+  # the same bytes; fmjoin's page is a link to fmsplit's.
+  add_custom_command(OUTPUT ${doc}/fmsplit.1.gz
+    COMMAND gzip -9nc ${doc}/fmsplit.1 > ${doc}/fmsplit.1.gz
+    DEPENDS ${doc}/fmsplit.1)
+  add_custom_command(OUTPUT ${doc}/changelog.gz
+    COMMAND gzip -9nc ${CMAKE_CURRENT_SOURCE_DIR}/doc/changelog > ${doc}/changelog.gz
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/doc/changelog)
+  add_custom_target(docs ALL DEPENDS ${doc}/fmsplit.1.gz ${doc}/changelog.gz)
+  file(CREATE_LINK fmsplit.1.gz ${doc}/fmjoin.1.gz SYMBOLIC)
+  install(FILES ${doc}/fmsplit.1.gz ${doc}/fmjoin.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES README.md LICENSE doc/copyright ${doc}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+
+set(CPACK_PACKAGE_NAME fmconvert)
+set(CPACK_PACKAGE_VENDOR "The fmconvert authors")
+set(CPACK_PACKAGE_CONTACT "fmconvert authors <fmconvert@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "convert Advanced Revelation records to DOS text and back")
+set(CPACK_PACKAGE_DESCRIPTION
+  "fmsplit turns a database record of the Advanced Revelation kind, whose fields
+are separated by the field mark byte 0xFE, into a DOS text file with one field
+per CR LF line, so that it can be read, edited, diffed and kept with ordinary
+text tools; fmjoin turns such a text file back into a record.")
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_THREADS 1)
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/packages)
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME fmconvert-${PROJECT_VERSION}-windows-x86_64)
+else()
+  set(CPACK_GENERATOR TGZ DEB)
+  set(CPACK_PACKAGE_FILE_NAME fmconvert-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+endif()
+# Two package builds of one commit give the same bytes: the files' times
+# in the archives are those of the last commit, unless SOURCE_DATE_EPOCH
+# says otherwise when cpack runs.
+find_package(Git QUIET)
+if(GIT_FOUND AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/.git)
+  execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct
+    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+    OUTPUT_VARIABLE FMCONVERT_SOURCE_DATE OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
+configure_file(cmake/cpack-options.cmake.in ${CMAKE_CURRENT_BINARY_DIR}/cpack-options.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/cpack-options.cmake)
+
+include(CPack)
