@@ -3,6 +3,7 @@
 // batch file sees it.
 #include "programs.hpp"
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,18 @@ TEST(Names, LongerThanMaxPath)
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.err, "");
     EXPECT_EQ(read_file("\\\\?\\" + dst), "A\r\nB");
+}
+
+TEST(Sharing, ASourceAnotherProgramWritesCanBeRead)
+{
+    temp_dir dir;
+    write_file(dir / "src", "A\xfe" "B");
+    std::ofstream writer(host_path(dir / "src"), std::ios::binary | std::ios::app);
+    ASSERT_TRUE(writer);
+    outcome o = run(dir, fmsplit, {dir / "src", dir / "dst"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(read_file(dir / "dst"), "A\r\nB");
 }
 
 TEST(Devices, NulIsAnEmptySourceAndADestinationThatTakesAll)
