@@ -87,22 +87,16 @@ private:
     wchar_t* name_ = nullptr;
 };
 
-struct identity {
-    BY_HANDLE_FILE_INFORMATION info;
-};
-
 // The volume serial number and file index tell a file; wine reports the
 // serial as 0 on some file systems, so size and last write time must agree
 // as well before two disk files count as one.
-bool identify(HANDLE h, identity& id) noexcept
+bool identify(HANDLE h, BY_HANDLE_FILE_INFORMATION& id) noexcept
 {
-    return ::GetFileType(h) == FILE_TYPE_DISK && ::GetFileInformationByHandle(h, &id.info) != 0;
+    return ::GetFileType(h) == FILE_TYPE_DISK && ::GetFileInformationByHandle(h, &id) != 0;
 }
 
-bool same(const identity& a, const identity& b) noexcept
+bool same(const BY_HANDLE_FILE_INFORMATION& x, const BY_HANDLE_FILE_INFORMATION& y) noexcept
 {
-    const BY_HANDLE_FILE_INFORMATION& x = a.info;
-    const BY_HANDLE_FILE_INFORMATION& y = b.info;
     return x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
            x.nFileIndexLow == y.nFileIndexLow && x.nFileSizeHigh == y.nFileSizeHigh &&
            x.nFileSizeLow == y.nFileSizeLow &&
@@ -110,10 +104,11 @@ bool same(const identity& a, const identity& b) noexcept
            x.ftLastWriteTime.dwHighDateTime == y.ftLastWriteTime.dwHighDateTime;
 }
 
+// Only a console has a console mode: one call, made for every write.
 bool is_console(HANDLE h) noexcept
 {
     DWORD mode;
-    return ::GetFileType(h) == FILE_TYPE_CHAR && ::GetConsoleMode(h, &mode) != 0;
+    return ::GetConsoleMode(h, &mode) != 0;
 }
 
 // A console is written in UTF-16, so that every character shows whatever
@@ -329,7 +324,7 @@ bool same_file(const file& f, const char* name) noexcept
     wide_name w(name);
     if (w.get() == nullptr)
         return false;
-    identity a, b;
+    BY_HANDLE_FILE_INFORMATION a, b;
     if (!identify(handle_of(f), a))
         return false;
     HANDLE h = ::CreateFileW(w.get(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -345,7 +340,7 @@ bool same_file(const file& f, const char* name) noexcept
 // the command interpreter have none, and a console only shows.
 bool is_standard_output(const file& f) noexcept
 {
-    identity a, b;
+    BY_HANDLE_FILE_INFORMATION a, b;
     return identify(handle_of(f), a) && identify(::GetStdHandle(STD_OUTPUT_HANDLE), b) && same(a, b);
 }
 

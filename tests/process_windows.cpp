@@ -96,7 +96,7 @@ outcome run(const temp_dir& dir, const std::string& program, const std::vector<s
     si.hStdOutput = out_h;
     si.hStdError = err_h;
     PROCESS_INFORMATION pi{};
-    int status = -2;
+    int status = -2; // the program could not be started
     if (::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
         ::WaitForSingleObject(pi.hProcess, INFINITE);
         DWORD code = 0;

@@ -21,12 +21,11 @@ public:
             return;
         }
         const int direction = mode & (ios::in | ios::out);
+        const bool text_from_start = (mode & (ios::ate | ios::binary)) == 0;
         bool ok = false;
-        if (mode & (ios::ate | ios::binary))
-            ok = false;
-        else if (direction == ios::in)
+        if (text_from_start && direction == ios::in)
             ok = this->buf_.open_read(name);
-        else if (direction == ios::out)
+        else if (text_from_start && direction == ios::out)
             ok = this->buf_.open_write(name, write_flags(mode));
         if (ok)
             this->clear();
