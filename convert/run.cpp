@@ -33,15 +33,17 @@ void check_arguments(int argc, const program& p) noexcept
 }
 
 // The destination is only created or emptied once the source has opened and
-// is known to be another file: emptying the source would destroy it.
+// is known to be another file: emptying the source would destroy it.  The
+// name is looked at first, so that a source the user may not write is still
+// reported as itself; the open handles are compared again before the cut,
+// since another program may change what the name denotes in between.
 void open_files(textstream::ifstream& source, textstream::ofstream& dest, char** argv) noexcept
 {
     source.open(argv[1], textstream::ios::nocreate);
     if (!source)
         fatal("Cannot open source file ", argv[1], " for input");
-    if (source.is_same_file(argv[2]))
+    if (source.is_same_file(argv[2]) || !dest.open_apart(source, argv[2]))
         fatal("Destination file ", argv[2], " is the source file");
-    dest.open(argv[2], textstream::ios::out);
     if (!dest)
         fatal("Cannot open destination file ", argv[2], " for output");
 }

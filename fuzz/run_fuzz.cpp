@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     textstream::ifstream source;
     textstream::ofstream dest;
     source.open(src.c_str(), textstream::ios::nocreate);
-    dest.open(dst.c_str(), textstream::ios::out);
+    dest.open_apart(source, dst.c_str());
     if (!source || !dest)
         fuzz_files::mismatch("open failed");
     if (split)

@@ -39,11 +39,11 @@ private:
     std::intptr_t handle_ = -1;
 };
 
-// Flags of open_write().
+// Flags of open_write().  An existing file is never cut by the open: that
+// is truncate(), once the caller knows which file it has.
 enum : unsigned {
     create = 0x1,    // create the file when it does not exist
     exclusive = 0x2, // fail when it does exist
-    truncate = 0x4,  // cut an existing file to zero length
     append = 0x8,    // every write goes to the end of the file
 };
 
@@ -51,10 +51,14 @@ enum : unsigned {
 // converters' users expect from DOS; devices and pipes are accepted.
 file open_read(const char* name) noexcept;
 
-// Opens a file for writing; a created file gets the permission bits prot.
-// A write past a limit on the size of files fails as on a full disk; it
-// never ends the process.
+// Opens a file for writing, at its start; a created file gets the
+// permission bits prot.  A write past a limit on the size of files fails as
+// on a full disk; it never ends the process.
 file open_write(const char* name, unsigned flags, int prot) noexcept;
+
+// Cuts the file f has open to zero length and moves to its start; a device
+// or a pipe is left as it is.  False when the host refuses.
+bool truncate(const file& f) noexcept;
 
 // Both return the count of bytes moved, or -1 when the host reports an
 // error.  A read returns 0 only at the end of the input; a write returns
@@ -75,6 +79,11 @@ bool is_char_device(const file& f) noexcept;
 // True when name denotes the same regular file that f has open, under any
 // spelling of its path or through any link.
 bool same_file(const file& f, const char* name) noexcept;
+
+// True when a and b have the same regular file open.  Identity rests on
+// what the file system keeps for the life of a file, never on its size or
+// times, which another program may change between two looks.
+bool same_file(const file& a, const file& b) noexcept;
 
 // True when standard output reaches the very file or pipe that f has open,
 // so that what is written to one lands among the bytes of the other.  A

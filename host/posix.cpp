@@ -58,8 +58,6 @@ file open_write(const char* name, unsigned flags, int prot) noexcept
         how |= O_CREAT;
     if (flags & exclusive)
         how |= O_EXCL;
-    if (flags & truncate)
-        how |= O_TRUNC;
     if (flags & append)
         how |= O_APPEND;
     int h = ::open(name, how, static_cast<mode_t>(prot));
@@ -110,12 +108,35 @@ bool is_char_device(const file& f) noexcept
     return ::fstat(fd(f), &st) == 0 && S_ISCHR(st.st_mode);
 }
 
+bool truncate(const file& f) noexcept
+{
+    struct stat st;
+    if (::fstat(fd(f), &st) != 0)
+        return false;
+    if (!S_ISREG(st.st_mode))
+        return true;
+    return ::ftruncate(fd(f), 0) == 0 && ::lseek(fd(f), 0, SEEK_SET) == 0;
+}
+
+namespace {
+
+bool same_regular(const struct stat& a, const struct stat& b) noexcept
+{
+    return S_ISREG(a.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+} // namespace
+
 bool same_file(const file& f, const char* name) noexcept
 {
     struct stat a, b;
-    if (::fstat(fd(f), &a) != 0 || ::stat(name, &b) != 0)
-        return false;
-    return S_ISREG(a.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    return ::fstat(fd(f), &a) == 0 && ::stat(name, &b) == 0 && same_regular(a, b);
+}
+
+bool same_file(const file& a, const file& b) noexcept
+{
+    struct stat x, y;
+    return ::fstat(fd(a), &x) == 0 && ::fstat(fd(b), &y) == 0 && same_regular(x, y);
 }
 
 bool is_standard_output(const file& f) noexcept

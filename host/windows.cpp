@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <initializer_list>
 
 namespace host {
 
@@ -27,6 +28,10 @@ HANDLE handle_of(const file& f) noexcept
 
 // A name as UTF-16, converted from UTF-8, on the heap; empty when the name
 // is not valid UTF-8 or memory runs out, so that such a name fails to open.
+// A name whose full path is too long for the plain form, relative or not,
+// is made whole and given the prefix that lifts the limit of MAX_PATH
+// characters; a device, such as NUL at the end of any path, keeps the
+// device form (\\.\NUL) that the system gives it.
 class wide_name {
 public:
     explicit wide_name(const char* utf8) noexcept
@@ -34,38 +39,34 @@ public:
         const int n = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, nullptr, 0);
         if (n <= 1)
             return;
-        // Room for the \\?\UNC\ that a long name may need in front.
-        constexpr int extra = 8;
         auto* plain = static_cast<wchar_t*>(std::malloc(static_cast<std::size_t>(n) * sizeof(wchar_t)));
         if (plain == nullptr)
             return;
         ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, plain, n);
-        if (n - 1 < MAX_PATH - 12 || !is_absolute(plain)) {
+        const DWORD full = is_whole(plain) ? 0 : ::GetFullPathNameW(plain, 0, nullptr, nullptr);
+        if (full == 0 || (fits(static_cast<DWORD>(n)) && fits(full))) {
             name_ = plain;
             return;
         }
-        // A long absolute name is made whole (separators, . and ..) and
-        // given the prefix that lifts the limit of MAX_PATH characters.
-        const DWORD full = ::GetFullPathNameW(plain, 0, nullptr, nullptr);
-        auto* longer = full == 0 ? nullptr
-                                 : static_cast<wchar_t*>(std::malloc((full + extra) * sizeof(wchar_t)));
-        if (longer == nullptr) {
-            std::free(plain);
-            return;
-        }
-        const bool unc = plain[0] == L'\\' && plain[1] == L'\\';
-        const wchar_t* prefix = unc ? L"\\\\?\\UNC" : L"\\\\?\\";
-        const std::size_t skip = unc ? 1 : 0; // \\server becomes \\?\UNC\server
-        const std::size_t plen = std::wcslen(prefix);
-        std::wmemcpy(longer, prefix, plen);
-        const DWORD got = ::GetFullPathNameW(plain, full, longer + plen, nullptr);
+        // Room for the \\?\UNC\ that a long name may need in front.
+        constexpr DWORD extra = 8;
+        auto* longer = static_cast<wchar_t*>(std::malloc((full + extra) * sizeof(wchar_t)));
+        const DWORD got = longer == nullptr ? 0 : ::GetFullPathNameW(plain, full, longer + extra, nullptr);
         std::free(plain);
         if (got == 0 || got >= full) {
             std::free(longer);
             return;
         }
-        if (skip)
-            std::wmemmove(longer + plen, longer + plen + skip, got + 1 - skip);
+        wchar_t* whole = longer + extra;
+        if (!is_whole(whole) && !fits(got + 1)) {
+            const bool unc = whole[0] == L'\\' && whole[1] == L'\\';
+            const wchar_t* prefix = unc ? L"\\\\?\\UNC" : L"\\\\?\\";
+            const std::size_t plen = std::wcslen(prefix);
+            // \\server becomes \\?\UNC\server: the prefix takes one backslash.
+            whole -= plen - (unc ? 1 : 0);
+            std::wmemcpy(whole, prefix, plen);
+        }
+        std::wmemmove(longer, whole, std::wcslen(whole) + 1);
         name_ = longer;
     }
     ~wide_name() { std::free(name_); }
@@ -75,33 +76,121 @@ public:
     const wchar_t* get() const noexcept { return name_; }
 
 private:
-    // A drive and a separator, or a UNC name; \\?\ names are kept as given.
-    static bool is_absolute(const wchar_t* w) noexcept
+    // A length with its terminator that every call takes in the plain form.
+    static bool fits(DWORD with_terminator) noexcept { return with_terminator <= MAX_PATH - 12; }
+
+    // \\?\ names are taken as given, and so are \\.\ device names.
+    static bool is_whole(const wchar_t* w) noexcept
     {
-        if (w[0] == L'\\' && w[1] == L'\\')
-            return w[2] != L'?' && w[2] != L'.';
-        const bool drive = (w[0] >= L'A' && w[0] <= L'Z') || (w[0] >= L'a' && w[0] <= L'z');
-        return drive && w[1] == L':' && (w[2] == L'\\' || w[2] == L'/');
+        return w[0] == L'\\' && w[1] == L'\\' && (w[2] == L'?' || w[2] == L'.') && w[3] == L'\\';
     }
 
     wchar_t* name_ = nullptr;
 };
 
-// The volume serial number and file index tell a file; wine reports the
-// serial as 0 on some file systems, so size and last write time must agree
-// as well before two disk files count as one.
-bool identify(HANDLE h, BY_HANDLE_FILE_INFORMATION& id) noexcept
+// The end of the volume in a final path: \\?\C: or \\?\UNC\server\share.
+const wchar_t* volume_end(const wchar_t* p) noexcept
 {
-    return ::GetFileType(h) == FILE_TYPE_DISK && ::GetFileInformationByHandle(h, &id) != 0;
+    int parts = std::wcsncmp(p, L"\\\\?\\UNC\\", 8) == 0 ? 5 : 3;
+    for (; *p != 0; ++p) {
+        if (*p == L'\\' && --parts < 0)
+            break;
+    }
+    return p;
 }
 
-bool same(const BY_HANDLE_FILE_INFORMATION& x, const BY_HANDLE_FILE_INFORMATION& y) noexcept
+// The volume a handle's file lies on, as its final path names it; empty
+// when the system cannot tell.
+class volume_of {
+public:
+    explicit volume_of(HANDLE h) noexcept
+    {
+        const DWORD n = ::GetFinalPathNameByHandleW(h, nullptr, 0, FILE_NAME_NORMALIZED);
+        path_ = n == 0 ? nullptr : static_cast<wchar_t*>(std::malloc(n * sizeof(wchar_t)));
+        if (path_ != nullptr && ::GetFinalPathNameByHandleW(h, path_, n, FILE_NAME_NORMALIZED) + 1 == n)
+            length_ = static_cast<std::size_t>(volume_end(path_) - path_);
+    }
+    ~volume_of() { std::free(path_); }
+    volume_of(const volume_of&) = delete;
+    volume_of& operator=(const volume_of&) = delete;
+
+    bool operator==(const volume_of& other) const noexcept
+    {
+        return length_ != 0 && length_ == other.length_ &&
+               ::CompareStringOrdinal(path_, static_cast<int>(length_), other.path_,
+                                      static_cast<int>(length_), TRUE) == CSTR_EQUAL;
+    }
+
+private:
+    wchar_t* path_ = nullptr;
+    std::size_t length_ = 0;
+};
+
+// Two handles have one disk file open when its volume and its number on the
+// volume agree: the 128-bit file id where the system has one, else the
+// volume serial number and the file index.  Nothing that another program
+// changes, such as the size or a time, takes part.  A volume without a
+// serial number (as wine reports some) is told by the final paths instead.
+bool same_disk_file(HANDLE a, HANDLE b) noexcept
 {
-    return x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
-           x.nFileIndexLow == y.nFileIndexLow && x.nFileSizeHigh == y.nFileSizeHigh &&
-           x.nFileSizeLow == y.nFileSizeLow &&
-           x.ftLastWriteTime.dwLowDateTime == y.ftLastWriteTime.dwLowDateTime &&
-           x.ftLastWriteTime.dwHighDateTime == y.ftLastWriteTime.dwHighDateTime;
+    if (::GetFileType(a) != FILE_TYPE_DISK || ::GetFileType(b) != FILE_TYPE_DISK)
+        return false;
+    FILE_ID_INFO x, y;
+    if (::GetFileInformationByHandleEx(a, FileIdInfo, &x, sizeof x) != 0 &&
+        ::GetFileInformationByHandleEx(b, FileIdInfo, &y, sizeof y) != 0) {
+        if (x.VolumeSerialNumber != y.VolumeSerialNumber ||
+            std::memcmp(x.FileId.Identifier, y.FileId.Identifier, sizeof x.FileId.Identifier) != 0)
+            return false;
+        if (x.VolumeSerialNumber != 0)
+            return true;
+    } else {
+        BY_HANDLE_FILE_INFORMATION p, q;
+        if (::GetFileInformationByHandle(a, &p) == 0 || ::GetFileInformationByHandle(b, &q) == 0 ||
+            p.dwVolumeSerialNumber != q.dwVolumeSerialNumber || p.nFileIndexHigh != q.nFileIndexHigh ||
+            p.nFileIndexLow != q.nFileIndexLow)
+            return false;
+        if (p.dwVolumeSerialNumber != 0)
+            return true;
+    }
+    return volume_of(a) == volume_of(b);
+}
+
+// Opens name with no access at all and creating nothing, which neither
+// changes the file nor fails for a file that another program holds.
+HANDLE look_at(const wchar_t* name) noexcept
+{
+    return ::CreateFileW(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// The command interpreter holds a file it redirects standard output or
+// error into, sharing only reading, so that no second open for writing
+// succeeds.  When name is that file, a duplicate of the standard handle
+// writes it, from its start.
+file redirected(const wchar_t* name) noexcept
+{
+    HANDLE h = look_at(name);
+    if (h == INVALID_HANDLE_VALUE)
+        return file();
+    HANDLE found = nullptr;
+    for (DWORD which : {STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+        HANDLE std_handle = ::GetStdHandle(which);
+        if (std_handle != nullptr && std_handle != INVALID_HANDLE_VALUE && same_disk_file(h, std_handle)) {
+            found = std_handle;
+            break;
+        }
+    }
+    ::CloseHandle(h);
+    HANDLE process = ::GetCurrentProcess();
+    HANDLE dup = nullptr;
+    if (found == nullptr || ::DuplicateHandle(process, found, process, &dup, 0, FALSE, DUPLICATE_SAME_ACCESS) == 0)
+        return file();
+    file f(reinterpret_cast<std::intptr_t>(dup));
+    LARGE_INTEGER start;
+    start.QuadPart = 0;
+    if (::SetFilePointerEx(dup, start, nullptr, FILE_BEGIN) == 0)
+        return file();
+    return f;
 }
 
 // Only a console has a console mode: one call, made for every write.
@@ -238,33 +327,45 @@ file open_read(const char* name) noexcept
 }
 
 // A created file is an ordinary file: permission bits have no meaning on
-// this host.  An existing file is emptied once it is open, which works for
-// a hidden file too, and is skipped for devices.
+// this host.  Other programs may go on reading and writing the file, as
+// Windows tools allow.
 file open_write(const char* name, unsigned flags, int) noexcept
 {
     wide_name w(name);
     if (w.get() == nullptr)
         return file();
-    DWORD disposition = OPEN_EXISTING;
-    if ((flags & create) && (flags & exclusive))
-        disposition = CREATE_NEW;
-    else if (flags & create)
-        disposition = OPEN_ALWAYS;
-    const DWORD access = (flags & append) ? FILE_APPEND_DATA | SYNCHRONIZE : GENERIC_WRITE;
-    HANDLE h = ::CreateFileW(w.get(), access, FILE_SHARE_READ, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return file();
-    file f(reinterpret_cast<std::intptr_t>(h));
-    if (::GetFileType(h) != FILE_TYPE_DISK)
+    file f = (flags & exclusive) ? file() : redirected(w.get());
+    if (!f.is_open()) {
+        DWORD disposition = OPEN_EXISTING;
+        if ((flags & create) && (flags & exclusive))
+            disposition = CREATE_NEW;
+        else if (flags & create)
+            disposition = OPEN_ALWAYS;
+        const DWORD access = (flags & append) ? FILE_APPEND_DATA | SYNCHRONIZE : GENERIC_WRITE;
+        HANDLE h = ::CreateFileW(w.get(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+            return file();
+        f = file(reinterpret_cast<std::intptr_t>(h));
+    }
+    if (::GetFileType(handle_of(f)) != FILE_TYPE_DISK)
         return f;
     // The system refuses to write a read-only file, but wine run by root
     // does not: the attribute is tested here too, before anything changes.
     BY_HANDLE_FILE_INFORMATION info;
-    if (::GetFileInformationByHandle(h, &info) == 0 || (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY))
-        return file();
-    if ((flags & truncate) && ::SetEndOfFile(h) == 0)
+    if (::GetFileInformationByHandle(handle_of(f), &info) == 0 || (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY))
         return file();
     return f;
+}
+
+bool truncate(const file& f) noexcept
+{
+    const HANDLE h = handle_of(f);
+    if (::GetFileType(h) != FILE_TYPE_DISK)
+        return true;
+    LARGE_INTEGER start;
+    start.QuadPart = 0;
+    return ::SetFilePointerEx(h, start, nullptr, FILE_BEGIN) != 0 && ::SetEndOfFile(h) != 0;
 }
 
 // A pipe whose writer has gone reports a broken pipe: that is its end.
@@ -317,31 +418,29 @@ bool is_char_device(const file& f) noexcept
     return ::GetFileType(handle_of(f)) == FILE_TYPE_CHAR;
 }
 
-// The name is opened with no access at all and creating nothing, which
-// neither changes the file nor fails for a file that another program holds.
 bool same_file(const file& f, const char* name) noexcept
 {
     wide_name w(name);
     if (w.get() == nullptr)
         return false;
-    BY_HANDLE_FILE_INFORMATION a, b;
-    if (!identify(handle_of(f), a))
-        return false;
-    HANDLE h = ::CreateFileW(w.get(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE h = look_at(w.get());
     if (h == INVALID_HANDLE_VALUE)
         return false;
-    const bool found = identify(h, b);
+    const bool found = same_disk_file(handle_of(f), h);
     ::CloseHandle(h);
-    return found && same(a, b);
+    return found;
+}
+
+bool same_file(const file& a, const file& b) noexcept
+{
+    return same_disk_file(handle_of(a), handle_of(b));
 }
 
 // Only a disk file can be opened a second time by its name here: pipes of
 // the command interpreter have none, and a console only shows.
 bool is_standard_output(const file& f) noexcept
 {
-    BY_HANDLE_FILE_INFORMATION a, b;
-    return identify(handle_of(f), a) && identify(::GetStdHandle(STD_OUTPUT_HANDLE), b) && same(a, b);
+    return same_disk_file(handle_of(f), ::GetStdHandle(STD_OUTPUT_HANDLE));
 }
 
 std::intptr_t std_output() noexcept

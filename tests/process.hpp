@@ -23,6 +23,8 @@ struct start_options {
     unsigned long long file_size = 0;
     // POSIX only: a descriptor to use as standard output, in place of a file.
     int output = -1;
+    // The folder the program starts in, when not the tests' own.
+    std::string folder;
 };
 
 // The program's name as the host's own command interpreter takes it.

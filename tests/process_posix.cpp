@@ -43,6 +43,8 @@ outcome run(const temp_dir& dir, const std::string& program, const std::vector<s
         if (in_fd < 0 || out_fd < 0 || err_fd < 0 || ::dup2(in_fd, 0) < 0 || ::dup2(out_fd, 1) < 0 ||
             ::dup2(err_fd, 2) < 0)
             ::_exit(120);
+        if (!how.folder.empty() && ::chdir(how.folder.c_str()) != 0)
+            ::_exit(124);
         if (as_nobody && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
             ::_exit(121);
         if (how.file_size != 0) {

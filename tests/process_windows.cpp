@@ -97,7 +97,9 @@ outcome run(const temp_dir& dir, const std::string& program, const std::vector<s
     si.hStdError = err_h;
     PROCESS_INFORMATION pi{};
     int status = -2; // the program could not be started
-    if (::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+    const std::wstring folder = widen(how.folder);
+    if (::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                         folder.empty() ? nullptr : folder.c_str(), &si, &pi)) {
         ::WaitForSingleObject(pi.hProcess, INFINITE);
         DWORD code = 0;
         if (::GetExitCodeProcess(pi.hProcess, &code))

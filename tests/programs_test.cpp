@@ -2,7 +2,10 @@
 // messages, exit status, and what is left of the files after each failure.
 #include "programs.hpp"
 
+#include <atomic>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -88,6 +91,36 @@ TEST(Destination, LongerExistingFileIsCutToTheNewContent)
     write_file(dir / "dst", std::string(3000, 'o'));
     ASSERT_EQ(run(dir, fmsplit, {dir / "src", dir / "dst"}).status, 0);
     EXPECT_EQ(read_file(dir / "dst"), "A\r\nB");
+}
+
+// Another program appends to the source, opening and closing it each time
+// as a logger does, so that its size and times change between any two
+// looks; named as the destination too, under either spelling, it is
+// refused every time and keeps its bytes.
+TEST(SameFile, RefusedWhileAnotherProgramAppendsToIt)
+{
+    temp_dir dir;
+    write_file(dir / "log", sample);
+    std::atomic<bool> stop{false};
+    std::thread logger([&] {
+        while (!stop) {
+            std::ofstream out(host_path(dir / "log"), std::ios::binary | std::ios::app);
+            out << "entry\xfe";
+        }
+    });
+    const std::string spellings[] = {dir / "log", dir / "./log"};
+    for (int i = 0; i < 10; ++i) {
+        for (const std::string* program : {&fmsplit, &fmjoin}) {
+            for (const std::string& dst : spellings) {
+                outcome o = run(dir, *program, {dir / "log", dst});
+                EXPECT_EQ(o.status, 255) << *program << " " << dst;
+                EXPECT_EQ(o.err, same("", dst)) << *program;
+            }
+        }
+    }
+    stop = true;
+    logger.join();
+    EXPECT_EQ(read_file(dir / "log").substr(0, sample.size()), sample);
 }
 
 TEST(Usage, WrongArgumentCountPrintsUsageAndTouchesNothing)

@@ -49,15 +49,26 @@ TEST(Names, OutsideTheCodePageConvert)
     EXPECT_EQ(read_file(dst), "A\r\nB");
 }
 
+// A folder below dir whose full name is longer than MAX_PATH, made through
+// the prefix that lifts the limit; its name relative to dir in rel.
+std::filesystem::path deep_folder(const temp_dir& dir, std::string& rel)
+{
+    std::filesystem::path deep = dir.path();
+    while (deep.u8string().size() < 300) {
+        deep /= std::string(40, 'f');
+        rel += std::string(40, 'f') + "\\";
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(L"\\\\?\\" + deep.wstring()), ec);
+    EXPECT_FALSE(ec) << ec.message();
+    return deep;
+}
+
 TEST(Names, LongerThanMaxPath)
 {
     temp_dir dir;
-    std::filesystem::path deep = dir.path();
-    while (deep.u8string().size() < 300)
-        deep /= std::string(40, 'f');
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(L"\\\\?\\" + deep.wstring()), ec);
-    ASSERT_FALSE(ec) << ec.message();
+    std::string rel;
+    const std::filesystem::path deep = deep_folder(dir, rel);
     const std::string src = (deep / "rec").u8string();
     const std::string dst = (deep / "txt").u8string();
     write_file("\\\\?\\" + src, "A\xfe" "B");
@@ -65,6 +76,41 @@ TEST(Names, LongerThanMaxPath)
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.err, "");
     EXPECT_EQ(read_file("\\\\?\\" + dst), "A\r\nB");
+}
+
+// A relative name, short or not, is as long as the full path it names.
+TEST(Names, RelativeAndLongerThanMaxPath)
+{
+    temp_dir dir;
+    std::string rel;
+    const std::filesystem::path deep = deep_folder(dir, rel);
+    write_file("\\\\?\\" + (deep / "rec").u8string(), "A\xfe" "B");
+    start_options inside;
+    inside.folder = dir.name();
+    outcome o = run(dir, fmsplit, {rel + "rec", rel + "txt"}, inside);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(read_file("\\\\?\\" + (deep / "txt").u8string()), "A\r\nB");
+}
+
+// A device name ends a path of any length, and is the device.
+TEST(Devices, NulAtTheEndOfALongName)
+{
+    temp_dir dir;
+    std::string rel;
+    const std::string nul = (deep_folder(dir, rel) / "NUL").u8string();
+    write_file(dir / "src", "A\xfe" "B");
+    write_file(dir / "dst", "old contents");
+    for (const std::string* program : {&fmsplit, &fmjoin}) {
+        outcome o = run(dir, *program, {dir / "src", nul});
+        EXPECT_EQ(o.status, 0) << *program;
+        EXPECT_EQ(o.out, completed(*program));
+        EXPECT_EQ(o.err, "");
+        o = run(dir, *program, {nul, dir / "dst"});
+        EXPECT_EQ(o.status, 0) << *program;
+        EXPECT_EQ(o.err, "");
+        EXPECT_EQ(read_file(dir / "dst"), "");
+    }
 }
 
 TEST(Sharing, ASourceAnotherProgramWritesCanBeRead)
@@ -93,6 +139,31 @@ TEST(Devices, NulIsAnEmptySourceAndADestinationThatTakesAll)
         o = run(dir, *program, {"NUL", dir / "dst"});
         EXPECT_EQ(o.status, 0) << *program;
         EXPECT_EQ(read_file(dir / "dst"), "");
+    }
+}
+
+// The command interpreter holds a file it redirects into, so the program
+// writes it through the standard handle itself: the file holds the
+// converted bytes alone, and the completion message appears only where
+// standard output does not go into the file.
+TEST(Redirection, IntoTheDestinationGivesTheConvertedBytes)
+{
+    const struct {
+        const char* redirect;
+        bool message_shown;
+    } cases[] = {{">", false}, {">>", false}, {"2>", true}};
+    for (const auto& c : cases) {
+        temp_dir dir;
+        write_file(dir / "src", "A\xfe" "B\xfe" "C");
+        write_file(dir / "b.txt", "old bytes of the file");
+        write_file(dir / "run.bat", "@echo off\r\n\"" + host_program(fmsplit) + "\" \"" + (dir / "src") +
+                                        "\" \"" + (dir / "b.txt") + "\" " + c.redirect + " \"" +
+                                        (dir / "b.txt") + "\"\r\nexit /b %errorlevel%\r\n");
+        outcome o = run(dir, "cmd.exe", {"/c", dir / "run.bat"});
+        EXPECT_EQ(o.status, 0) << c.redirect;
+        EXPECT_EQ(o.out, c.message_shown ? completed(fmsplit) : "") << c.redirect;
+        EXPECT_EQ(read_file(dir / "b.txt"), "A\r\nB\r\nC") << c.redirect;
+        EXPECT_EQ(read_file(dir / "src"), "A\xfe" "B\xfe" "C");
     }
 }
 

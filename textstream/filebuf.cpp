@@ -24,17 +24,27 @@ bool filebuf::open_read(const char* name) noexcept
     return true;
 }
 
-bool filebuf::open_write(const char* name, unsigned how) noexcept
+// The two handles are compared while both are open, so no other program
+// can swap one file for another between the look and the cut.
+filebuf::opening filebuf::open_write(const char* name, unsigned how, bool cut, const filebuf* apart) noexcept
 {
     if (is_open())
-        return false;
+        return opening::failed;
     file_ = host::open_write(name, how, openprot);
     gptr_ = egptr_ = pptr_ = epptr_ = buf_ + putback;
     if (!file_.is_open())
-        return false;
+        return opening::failed;
+    if (apart != nullptr && apart->is_open() && host::same_file(apart->file_, file_)) {
+        file_ = host::file();
+        return opening::apart_file;
+    }
+    if (cut && !host::truncate(file_)) {
+        file_ = host::file();
+        return opening::failed;
+    }
     epptr_ = buf_ + putback + block;
     flags_ = opened;
-    return true;
+    return opening::ok;
 }
 
 bool filebuf::close() noexcept

@@ -46,8 +46,11 @@ public:
     // Opens an existing file for reading, at its start.
     bool open_read(const char* name) noexcept;
 
-    // Opens a file for writing, as host::open_write does with these flags.
-    bool open_write(const char* name, unsigned how) noexcept;
+    // Opens a file for writing, as host::open_write does with these flags,
+    // and cuts it to zero length when cut is set.  A file that apart has
+    // open is found before anything is cut or written, and is let go.
+    enum class opening { ok, failed, apart_file };
+    opening open_write(const char* name, unsigned how, bool cut, const filebuf* apart) noexcept;
 
     bool close() noexcept;
     bool is_open() const noexcept { return (flags_ & opened) != 0; }

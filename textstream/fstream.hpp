@@ -13,24 +13,26 @@ public:
     // opens for reading or for writing as it is told.  A stream that is
     // already open is left as it is and fails.  Every file is a text file,
     // read from or written to its start, never both: a mode that asks for
-    // anything else fails.
-    void open(const char* name, int mode) noexcept
+    // anything else fails.  An output file that apart has open is neither
+    // cut nor kept open, and false is returned.
+    bool open(const char* name, int mode, const filebuf* apart = nullptr) noexcept
     {
         if (this->buf_.is_open()) {
             this->setstate(ios::failbit);
-            return;
+            return true;
         }
         const int direction = mode & (ios::in | ios::out);
         const bool text_from_start = (mode & (ios::ate | ios::binary)) == 0;
-        bool ok = false;
+        filebuf::opening result = filebuf::opening::failed;
         if (text_from_start && direction == ios::in)
-            ok = this->buf_.open_read(name);
+            result = this->buf_.open_read(name) ? filebuf::opening::ok : filebuf::opening::failed;
         else if (text_from_start && direction == ios::out)
-            ok = this->buf_.open_write(name, write_flags(mode));
-        if (ok)
+            result = this->buf_.open_write(name, write_flags(mode), (mode & ios::trunc) != 0, apart);
+        if (result == filebuf::opening::ok)
             this->clear();
         else
             this->setstate(ios::badbit);
+        return result != filebuf::opening::apart_file;
     }
 
     // Writes out what is buffered and releases the handle, which is gone
@@ -57,8 +59,6 @@ private:
             how |= host::create;
         if (mode & ios::noreplace)
             how |= host::exclusive;
-        if (mode & ios::trunc)
-            how |= host::truncate;
         if (mode & ios::app)
             how |= host::append;
         return how;
@@ -80,6 +80,7 @@ public:
     {
         return buf_.is_open() && host::same_file(buf_.handle(), name);
     }
+
 };
 
 class ofstream : public fstreambase<ostream> {
@@ -89,10 +90,15 @@ public:
     // Plain output empties an existing file; a new one gets openprot.
     void open(const char* name, int mode = ios::out) noexcept
     {
-        mode |= ios::out;
-        if ((mode & (ios::in | ios::out | ios::ate | ios::app)) == ios::out)
-            mode |= ios::trunc;
-        fstreambase::open(name, mode);
+        open_output(name, mode, nullptr);
+    }
+
+    // Opens as open() does, but the file that source reads is never cut or
+    // written: when name turns out to be that file, the stream stays closed
+    // and fails, and false is returned.
+    bool open_apart(const ifstream& source, const char* name, int mode = ios::out) noexcept
+    {
+        return open_output(name, mode, source.rdbuf());
     }
 
     // True when standard output reaches the very file or pipe this stream
@@ -100,6 +106,15 @@ public:
     bool is_standard_output() const noexcept
     {
         return buf_.is_open() && host::is_standard_output(buf_.handle());
+    }
+
+private:
+    bool open_output(const char* name, int mode, const filebuf* apart) noexcept
+    {
+        mode |= ios::out;
+        if ((mode & (ios::in | ios::out | ios::ate | ios::app)) == ios::out)
+            mode |= ios::trunc;
+        return fstreambase::open(name, mode, apart);
     }
 };
 

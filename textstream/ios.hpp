@@ -45,6 +45,7 @@ public:
     bool bad() const noexcept { return (state_ & (badbit | hardfail)) != 0; }
 
     filebuf* rdbuf() noexcept { return &buf_; }
+    const filebuf* rdbuf() const noexcept { return &buf_; }
 
 protected:
     constexpr ios() noexcept = default;
