@@ -1,9 +1,9 @@
 # What an install puts where, and the packages CPack makes of it: a .tar.gz
-# and a .deb on Linux, a .zip on Windows.
+# and a .deb on Linux, a .zip on Windows and on DOS.
 include(GNUInstallDirs)
 
-# A Windows user unpacks the programs and their papers into one folder.
-if(WIN32)
+# A Windows or DOS user unpacks the programs and their papers into one folder.
+if(WIN32 OR FMCONVERT_DOS)
   install(TARGETS fmsplit fmjoin RUNTIME DESTINATION .)
 else()
   install(TARGETS fmsplit fmjoin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -13,19 +13,29 @@ set(doc ${CMAKE_CURRENT_BINARY_DIR}/doc)
 file(MAKE_DIRECTORY ${doc})
 configure_file(doc/fmsplit.1 ${doc}/fmsplit.1 @ONLY)
 
-if(WIN32)
-  # Text files as Windows users read them, and the manual page as HTML.
-  set(windows_docs ${doc}/README.txt ${doc}/LICENSE.txt)
-  foreach(pair "README.md;README.txt" "LICENSE;LICENSE.txt")
+if(WIN32 OR FMCONVERT_DOS)
+  # Text files as Windows and DOS users read them, under names DOS can
+  # show, and on Windows the manual page as HTML.
+  if(FMCONVERT_DOS)
+    set(text_suffix .TXT)
+  else()
+    set(text_suffix .txt)
+  endif()
+  set(windows_docs)
+  foreach(pair "README.md;README" "LICENSE;LICENSE")
     list(GET pair 0 from)
     list(GET pair 1 to)
+    string(APPEND to ${text_suffix})
     add_custom_command(OUTPUT ${doc}/${to}
       COMMAND ${CMAKE_COMMAND} -DIN=${CMAKE_CURRENT_SOURCE_DIR}/${from} -DOUT=${doc}/${to}
               -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/crlf.cmake
       DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${from} ${CMAKE_CURRENT_SOURCE_DIR}/cmake/crlf.cmake)
+    list(APPEND windows_docs ${doc}/${to})
   endforeach()
   find_program(MANDOC mandoc)
-  if(MANDOC)
+  if(FMCONVERT_DOS)
+    # The manual page stays out: DOS has no program to show it.
+  elseif(MANDOC)
     add_custom_command(OUTPUT ${doc}/fmsplit.html
       COMMAND ${MANDOC} -Thtml -Ostyle=none ${doc}/fmsplit.1 > ${doc}/fmsplit.html
       DEPENDS ${doc}/fmsplit.1)
@@ -63,7 +73,12 @@ set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_THREADS 1)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/packages)
-if(WIN32)
+if(FMCONVERT_DOS)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME fmconvert-${PROJECT_VERSION}-dos)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  set(CPACK_STRIP_FILES OFF)
+elseif(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME fmconvert-${PROJECT_VERSION}-windows-x86_64)
 else()

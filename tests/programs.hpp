@@ -68,4 +68,11 @@ inline void PrintTo(const failure& c, std::ostream* os)
 
 class Failure : public ::testing::TestWithParam<failure> {};
 
+// A second name of the source made by the file system, on hosts that have
+// hard links.
+inline const failure hard_link = {
+    "SameFileHardLink", sample, src_name, dst_name,
+    [](const temp_dir& d) { std::filesystem::create_hard_link(host_path(d / "src"), host_path(d / "dst")); },
+    false, same, failure::any};
+
 } // namespace testing_support

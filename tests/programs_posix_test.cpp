@@ -16,6 +16,7 @@ namespace {
 using namespace testing_support;
 
 const failure posix_failures[] = {
+    hard_link,
     {"SourceUnreadable", sample, src_name, dst_name,
      [](const temp_dir& d) { ::chmod((d / "src").c_str(), 0200); }, true, open_source, failure::absent},
     {"SameFileSymlink", sample, src_name, dst_name,

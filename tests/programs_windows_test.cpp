@@ -22,6 +22,7 @@ std::string slashed(const temp_dir& d)
 }
 
 const failure windows_failures[] = {
+    hard_link,
     {"SameFileCaseChange", sample, src_name, [](const temp_dir& d) { return d / "SRC"; }, nothing, false, same,
      failure::any},
     {"SameFileSlashesAndTrailingDot", sample, src_name,

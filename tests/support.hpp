@@ -27,7 +27,8 @@ public:
         std::mt19937_64 pick(seed());
         const std::filesystem::path base = std::filesystem::temp_directory_path();
         for (int tries = 0; tries < 100; ++tries) {
-            std::filesystem::path candidate = base / ("fmtest-" + std::to_string(pick() % 1000000000));
+            // Eight characters, a name that DOS shows as it is.
+            std::filesystem::path candidate = base / ("fm" + std::to_string(100000 + pick() % 900000));
             std::error_code ec;
             if (std::filesystem::create_directory(candidate, ec)) {
                 path_ = candidate;

@@ -1,0 +1,209 @@
+// What the C++ code of a .COM program needs from a C runtime: the start of
+// the process, its arguments, the exit handlers and the few memory
+// functions that the compiler and the code call.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" {
+
+int main(int argc, char** argv);
+[[noreturn]] void dos_start();
+void dos_break();
+void dos_critical();
+
+// The program's prefix, which DOS builds in front of the image, at offset 0
+// of the segment.
+extern volatile unsigned char __psp[0x100];
+
+extern void (*__init_array_start[])();
+extern void (*__init_array_end[])();
+
+void* __dso_handle = nullptr;
+
+}
+
+namespace {
+
+// Exit handlers, run last registered first; the program registers the
+// destructors of its few objects of static storage.
+struct handler {
+    void (*call)(void*);
+    void* arg;
+};
+handler handlers[8];
+int handler_count = 0;
+
+// Arguments split from the command tail; DOS keeps at most 126 characters
+// of it, and has no quoting.
+char tail[128];
+char program_name[80];
+char* args[66];
+
+// A byte of another segment, such as the environment's.
+unsigned char far_byte(unsigned segment, unsigned offset)
+{
+    unsigned char b;
+    asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%2), %0" : "=q"(b) : "r"(segment), "r"(offset));
+    return b;
+}
+
+// The program's own name follows the strings of the environment, after
+// their closing empty string and a count word.
+void find_program_name()
+{
+    const unsigned env = __psp[0x2c] | __psp[0x2d] << 8;
+    if (env == 0)
+        return;
+    unsigned at = 0;
+    while (at < 0x8000 && (far_byte(env, at) != 0 || far_byte(env, at + 1) != 0))
+        ++at;
+    at += 4;
+    for (std::size_t i = 0; i + 1 < sizeof program_name; ++i, ++at) {
+        program_name[i] = static_cast<char>(far_byte(env, at));
+        if (program_name[i] == 0)
+            break;
+    }
+}
+
+int split_arguments()
+{
+    // The tail lies at offset 0x80 of the program's prefix: a count, then
+    // the characters, ended by a CR.
+    const volatile unsigned char* at = __psp + 0x80;
+    std::size_t length = at[0];
+    if (length > 126)
+        length = 126;
+    for (std::size_t i = 0; i < length && at[1 + i] != '\r'; ++i)
+        tail[i] = static_cast<char>(at[1 + i]);
+    int argc = 0;
+    args[argc++] = program_name;
+    char* p = tail;
+    while (*p != 0 && argc < 65) {
+        while (*p == ' ' || *p == '\t')
+            *p++ = 0;
+        if (*p == 0)
+            break;
+        args[argc++] = p;
+        while (*p != 0 && *p != ' ' && *p != '\t')
+            ++p;
+    }
+    args[argc] = nullptr;
+    return argc;
+}
+
+void set_vector(unsigned number, void (*handler)())
+{
+    asm volatile("int $0x21"
+                 :
+                 : "a"(0x2500u | number), "d"(reinterpret_cast<std::uintptr_t>(handler))
+                 : "memory", "cc");
+}
+
+} // namespace
+
+extern "C" {
+
+// DOS restores both vectors from the program's own prefix when it ends.
+void dos_start()
+{
+    set_vector(0x23, dos_break);
+    set_vector(0x24, dos_critical);
+    for (auto** init = __init_array_start; init != __init_array_end; ++init)
+        (*init)();
+    find_program_name();
+    const int argc = split_arguments();
+    std::exit(main(argc, args));
+}
+
+int __cxa_atexit(void (*call)(void*), void* arg, void*)
+{
+    if (handler_count == sizeof handlers / sizeof handlers[0])
+        return -1;
+    handlers[handler_count++] = {call, arg};
+    return 0;
+}
+
+int atexit(void (*call)()) noexcept
+{
+    return __cxa_atexit(reinterpret_cast<void (*)(void*)>(call), nullptr, nullptr);
+}
+
+void exit(int status) noexcept
+{
+    while (handler_count > 0) {
+        const handler h = handlers[--handler_count];
+        h.call(h.arg);
+    }
+    _Exit(status);
+}
+
+void _Exit(int status) noexcept
+{
+    asm volatile("int $0x21" : : "a"(0x4c00u | (static_cast<unsigned>(status) & 0xffu)));
+    __builtin_unreachable();
+}
+
+// The string functions are written with the string instructions, so that
+// the compiler cannot turn them into calls to themselves.
+void* memcpy(void* dst, const void* src, std::size_t n) noexcept
+{
+    void* d = dst;
+    asm volatile("rep movsb" : "+D"(d), "+S"(src), "+c"(n) : : "memory");
+    return dst;
+}
+
+void* memmove(void* dst, const void* src, std::size_t n) noexcept
+{
+    if (dst <= src || static_cast<char*>(dst) >= static_cast<const char*>(src) + n)
+        return memcpy(dst, src, n);
+    void* d = static_cast<char*>(dst) + n - 1;
+    const void* s = static_cast<const char*>(src) + n - 1;
+    asm volatile("std\n\trep movsb\n\tcld" : "+D"(d), "+S"(s), "+c"(n) : : "memory");
+    return dst;
+}
+
+void* memset(void* dst, int c, std::size_t n) noexcept
+{
+    void* d = dst;
+    asm volatile("rep stosb" : "+D"(d), "+c"(n) : "a"(c) : "memory");
+    return dst;
+}
+
+void* memchr(const void* p, int c, std::size_t n) noexcept
+{
+    if (n == 0)
+        return nullptr;
+    const void* at = p;
+    asm volatile("repne scasb" : "+D"(at), "+c"(n) : "a"(c) : "memory", "cc");
+    const auto* last = static_cast<const unsigned char*>(at) - 1;
+    return *last == static_cast<unsigned char>(c) ? const_cast<unsigned char*>(last) : nullptr;
+}
+
+int memcmp(const void* a, const void* b, std::size_t n) noexcept
+{
+    const auto* x = static_cast<const unsigned char*>(a);
+    const auto* y = static_cast<const unsigned char*>(b);
+    for (; n != 0; --n, ++x, ++y) {
+        if (*x != *y)
+            return *x - *y;
+    }
+    return 0;
+}
+
+int strcmp(const char* a, const char* b) noexcept
+{
+    for (; *a != 0 && *a == *b; ++a, ++b) {
+    }
+    return static_cast<unsigned char>(*a) - static_cast<unsigned char>(*b);
+}
+
+std::size_t strlen(const char* s) noexcept
+{
+    const char* p = s;
+    while (*p != 0)
+        ++p;
+    return static_cast<std::size_t>(p - s);
+}
+
+} // extern "C"

@@ -1,0 +1,33 @@
+# The entry of a .COM program.  DOS loads the image at offset 0x100 of one
+# segment, with CS, DS, ES and SS all naming it; the compiled code runs in
+# that segment with 32-bit registers, whose upper halves are set here before
+# any of it runs.
+        .code16
+        .section .text.start, "ax"
+        .globl _start
+_start:
+        cld
+        movl    $__stack_top, %esp
+        xorl    %ebp, %ebp
+        movw    $__bss_start, %di
+        movw    $__bss_end, %cx
+        subw    %di, %cx
+        xorb    %al, %al
+        rep stosb
+        calll   dos_start
+
+# Ctrl-C and Ctrl-Break: DOS calls this when it meets one, and the program
+# ends at once as after any failure.  DOS closes its files, so what was
+# written stays written.
+        .text
+        .globl dos_break
+dos_break:
+        movw    $0x4cff, %ax
+        int     $0x21
+
+# A critical error (a drive not ready, a write-protected disk): the call
+# that met it fails, instead of DOS asking "Abort, Retry, Fail?".
+        .globl dos_critical
+dos_critical:
+        movb    $3, %al
+        iret

@@ -1,0 +1,308 @@
+// The host layer over the services of MS-DOS, INT 21h alone.
+//
+// Files are read and written by handle, untranslated; DOS has no links and
+// no permissions, and one canonical name for every spelling of a file's
+// path (the one its TRUENAME call gives), which is what tells two names of
+// one file apart from two files.
+#include "host/host.hpp"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace host {
+
+namespace {
+
+struct registers {
+    unsigned ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0;
+};
+
+// Calls DOS; false when it reports an error, whose code is then in ax.
+bool dos(registers& r) noexcept
+{
+    bool failed;
+    asm volatile("int $0x21"
+                 : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di), "=@ccc"(failed)
+                 :
+                 : "memory");
+    r.ax &= 0xffff;
+    return !failed;
+}
+
+unsigned address(const void* p) noexcept
+{
+    return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(p));
+}
+
+constexpr unsigned not_found = 2;
+constexpr unsigned device_bit = 0x80; // of the device information word
+constexpr unsigned nul_bit = 0x04;    // of a character device's word
+
+bool device_word(int handle, unsigned& word) noexcept
+{
+    registers r;
+    r.ax = 0x4400;
+    r.bx = static_cast<unsigned>(handle);
+    if (!dos(r))
+        return false;
+    word = r.dx;
+    return true;
+}
+
+// The canonical name of a path; false for a name DOS cannot make whole.
+bool true_name(const char* name, char (&out)[128]) noexcept
+{
+    registers r;
+    r.ax = 0x6000;
+    r.si = address(name);
+    r.di = address(out);
+    return dos(r);
+}
+
+// What this layer keeps of each file it opened: the canonical name of a
+// disk file, for the tests of identity, and whether it is the NUL device,
+// which reads as empty (some emulators deliver endless zero bytes).  The
+// converters keep at most two files open at once.
+struct opened {
+    int handle = -1;
+    bool nul = false;
+    char name[128] = {};
+};
+
+opened table[4];
+
+opened* entry(const file& f) noexcept
+{
+    for (opened& o : table) {
+        if (o.handle != -1 && o.handle == f.get())
+            return &o;
+    }
+    return nullptr;
+}
+
+// Keeps what is known of a newly opened handle; a handle without room in
+// the table is closed and the open fails.
+file keep(int handle, const char* name) noexcept
+{
+    file f(handle);
+    unsigned word = 0;
+    if (!device_word(handle, word))
+        return file();
+    for (opened& o : table) {
+        if (o.handle != -1)
+            continue;
+        o.nul = (word & device_bit) && (word & nul_bit);
+        o.name[0] = 0;
+        if (!(word & device_bit) && !true_name(name, o.name))
+            return file();
+        o.handle = handle;
+        return f;
+    }
+    return file();
+}
+
+void forget(std::intptr_t handle) noexcept
+{
+    for (opened& o : table) {
+        if (o.handle == handle)
+            o.handle = -1;
+    }
+}
+
+bool close_handle(std::intptr_t handle) noexcept
+{
+    forget(handle);
+    registers r;
+    r.ax = 0x3e00;
+    r.bx = static_cast<unsigned>(handle);
+    return dos(r);
+}
+
+bool is_directory(const char* name) noexcept
+{
+    registers r;
+    r.ax = 0x4300;
+    r.dx = address(name);
+    return dos(r) && (r.cx & 0x10);
+}
+
+} // namespace
+
+file& file::operator=(file&& other) noexcept
+{
+    if (this != &other) {
+        if (is_open())
+            close_handle(handle_);
+        handle_ = other.release();
+    }
+    return *this;
+}
+
+file::~file()
+{
+    if (is_open())
+        close_handle(handle_);
+}
+
+// DOS opens a folder without complaint in some emulators: its attribute is
+// asked first.
+file open_read(const char* name) noexcept
+{
+    if (is_directory(name))
+        return file();
+    registers r;
+    r.ax = 0x3d00;
+    r.dx = address(name);
+    if (!dos(r))
+        return file();
+    return keep(static_cast<int>(r.ax), name);
+}
+
+// DOS's create call cuts an existing file at once, so an existing file is
+// opened for writing instead, and only a missing one is created: the cut
+// waits for truncate().  A file DOS will not write (read-only, a folder)
+// fails here.  DOS has no permissions; a created file is an ordinary one.
+file open_write(const char* name, unsigned flags, int) noexcept
+{
+    registers r;
+    if (!(flags & exclusive)) {
+        r.ax = 0x3d01;
+        r.dx = address(name);
+        if (dos(r)) {
+            file f = keep(static_cast<int>(r.ax), name);
+            if (f.is_open() && (flags & append)) {
+                registers end;
+                end.ax = 0x4202;
+                end.bx = static_cast<unsigned>(f.get());
+                if (!dos(end))
+                    return file();
+            }
+            return f;
+        }
+        if (r.ax != not_found || !(flags & create))
+            return file();
+    } else if (!(flags & create)) {
+        return file();
+    }
+    r = registers();
+    r.ax = (flags & exclusive) ? 0x5b00 : 0x3c00;
+    r.dx = address(name);
+    if (!dos(r))
+        return file();
+    return keep(static_cast<int>(r.ax), name);
+}
+
+// A write of no bytes at the start of a file is how DOS cuts it.
+bool truncate(const file& f) noexcept
+{
+    unsigned word = 0;
+    if (!device_word(static_cast<int>(f.get()), word))
+        return false;
+    if (word & device_bit)
+        return true;
+    registers r;
+    r.ax = 0x4200;
+    r.bx = static_cast<unsigned>(f.get());
+    if (!dos(r))
+        return false;
+    r = registers();
+    r.ax = 0x4000;
+    r.bx = static_cast<unsigned>(f.get());
+    return dos(r);
+}
+
+long read(const file& f, void* buf, std::size_t n) noexcept
+{
+    const opened* o = entry(f);
+    if (o != nullptr && o->nul)
+        return 0;
+    registers r;
+    r.ax = 0x3f00;
+    r.bx = static_cast<unsigned>(f.get());
+    r.cx = static_cast<unsigned>(n);
+    r.dx = address(buf);
+    return dos(r) ? static_cast<long>(r.ax) : -1;
+}
+
+// A short count means the disk is full; it is not offered again, since a
+// full disk takes nothing more (and one emulator falls over when asked).
+// No call is made for no bytes, which DOS would take as a cut.
+long write(const file& f, const void* buf, std::size_t n) noexcept
+{
+    if (n == 0)
+        return 0;
+    registers r;
+    r.ax = 0x4000;
+    r.bx = static_cast<unsigned>(f.get());
+    r.cx = static_cast<unsigned>(n);
+    r.dx = address(buf);
+    if (!dos(r))
+        return -1;
+    return r.ax == 0 ? -1 : static_cast<long>(r.ax);
+}
+
+bool seek_relative(const file& f, long offset) noexcept
+{
+    if (is_char_device(f))
+        return false;
+    const auto move = static_cast<unsigned long>(offset);
+    registers r;
+    r.ax = 0x4201;
+    r.bx = static_cast<unsigned>(f.get());
+    r.cx = static_cast<unsigned>(move >> 16) & 0xffff;
+    r.dx = static_cast<unsigned>(move) & 0xffff;
+    return dos(r);
+}
+
+bool close(file& f) noexcept
+{
+    return close_handle(f.release());
+}
+
+bool is_char_device(const file& f) noexcept
+{
+    unsigned word = 0;
+    return device_word(static_cast<int>(f.get()), word) && (word & device_bit);
+}
+
+bool same_file(const file& f, const char* name) noexcept
+{
+    const opened* o = entry(f);
+    char other[128];
+    return o != nullptr && o->name[0] != 0 && true_name(name, other) && std::strcmp(o->name, other) == 0;
+}
+
+bool same_file(const file& a, const file& b) noexcept
+{
+    const opened* x = entry(a);
+    const opened* y = entry(b);
+    return x != nullptr && y != nullptr && x->name[0] != 0 && std::strcmp(x->name, y->name) == 0;
+}
+
+// DOS keeps no table a program may ask where its standard output goes, so
+// a file named as the destination is never known to be it.
+bool is_standard_output(const file&) noexcept
+{
+    return false;
+}
+
+std::intptr_t std_output() noexcept
+{
+    return 1;
+}
+
+std::intptr_t std_error() noexcept
+{
+    return 2;
+}
+
+// The command line is bytes in the code page of the machine, passed on as
+// typed.
+void utf8_arguments(int&, char**&) noexcept {}
+
+void exit(int status) noexcept
+{
+    std::exit(status);
+}
+
+} // namespace host

@@ -1,0 +1,170 @@
+#include "process_dos.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace testing_support {
+
+namespace {
+
+constexpr uid_t nobody = 65534;
+
+const char* const config =
+    "[sdl]\noutput=surface\n"
+    "[dosbox]\nmemsize=16\n"
+    "[cpu]\ncore=dynamic\ncycles=max\n"
+    "[mixer]\nnosound=true\n"
+    "[sblaster]\nsbtype=none\n"
+    "[gus]\ngus=false\n"
+    "[speaker]\npcspeaker=false\ntandy=off\n"
+    "[midi]\nmpu401=none\n"
+    "[dos]\nxms=false\nems=false\numb=false\n";
+
+std::string base_folder()
+{
+    std::string base = std::filesystem::temp_directory_path().string();
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    return base;
+}
+
+std::string file_name(const std::string& path)
+{
+    return std::filesystem::path(path).filename().string();
+}
+
+// The emulator creates files under upper-case names; the tests name them
+// in lower case, which DOS does not tell apart.
+void lower_created_names(const std::filesystem::path& folder)
+{
+    std::error_code ec;
+    std::vector<std::filesystem::path> found;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        found.push_back(it->path());
+    std::reverse(found.begin(), found.end());
+    for (const auto& p : found) {
+        std::string name = p.filename().string();
+        if (std::none_of(name.begin(), name.end(), [](unsigned char c) { return std::isupper(c); }) ||
+            std::any_of(name.begin(), name.end(), [](unsigned char c) { return std::islower(c); }))
+            continue;
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (!std::filesystem::exists(p.parent_path() / name, ec))
+            std::filesystem::rename(p, p.parent_path() / name, ec);
+    }
+}
+
+void replace_all(std::string& text, const std::string& from, const std::string& to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+} // namespace
+
+std::string dos_name(const std::string& name)
+{
+    const std::string base = base_folder();
+    if (name.compare(0, base.size(), base) != 0 || (name.size() > base.size() && name[base.size()] != '/'))
+        return name;
+    std::string d = "C:" + name.substr(base.size());
+    if (d == "C:")
+        d = "C:\\";
+    std::replace(d.begin(), d.end(), '/', '\\');
+    return d;
+}
+
+std::string host_program(const std::string& program)
+{
+    return "E:\\" + file_name(program);
+}
+
+outcome dosbox(const temp_dir& stage, const dos_session& session)
+{
+    namespace fs = std::filesystem;
+    fs::permissions(stage.path(), fs::perms::all);
+    for (const std::string& p : session.programs) {
+        fs::copy_file(p, stage.path() / file_name(p), fs::copy_options::overwrite_existing);
+        fs::permissions(stage.path() / file_name(p), fs::perms::owner_all | fs::perms::group_exec |
+                                                         fs::perms::others_exec | fs::perms::others_read);
+    }
+    write_file(stage / "dosbox.conf", config);
+    write_file(stage / "T.BAT", "@echo off\r\n" + session.batch);
+
+    std::vector<std::string> args = {"timeout", "-k", "5", "120", "dosbox", "-conf", stage / "dosbox.conf",
+                                     "-c", "mount c " + base_folder(), "-c", "mount e " + stage.name()};
+    for (const std::string& c : session.commands) {
+        args.push_back("-c");
+        args.push_back(c);
+    }
+    for (const char* c : {"c:", "call E:\\T.BAT", "exit"}) {
+        args.push_back("-c");
+        args.push_back(c);
+    }
+    const bool as_nobody = session.as_ordinary_user && ::geteuid() == 0;
+    const std::string log = stage / "dosbox.log";
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int in_fd = ::open("/dev/null", O_RDONLY);
+        int log_fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (in_fd < 0 || log_fd < 0 || ::dup2(in_fd, 0) < 0 || ::dup2(log_fd, 1) < 0 || ::dup2(log_fd, 2) < 0)
+            ::_exit(120);
+        if (as_nobody && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+            ::_exit(121);
+        ::setenv("HOME", stage.name().c_str(), 1);
+        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execvp(argv[0], argv.data());
+        ::_exit(122);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    outcome o{-1, read_file(stage / "OUT.TXT"), read_file(stage / "ERR.TXT")};
+    const std::string code = read_file(stage / "STATUS.TXT");
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && !code.empty())
+        o.status = std::stoi(code);
+    return o;
+}
+
+// The program runs under RUN.COM, which catches both of its channels and
+// its status; the names are shown to the test as it gave them.
+outcome run(const temp_dir& dir, const std::string& program, const std::vector<std::string>& args,
+            const start_options& how)
+{
+    if (how.file_size != 0 || how.output >= 0)
+        std::abort(); // POSIX only
+    temp_dir stage;
+    dos_session s;
+    s.programs = {DOS_RUN_PATH, program};
+    s.as_ordinary_user = how.as_ordinary_user;
+    if (!how.folder.empty())
+        s.batch = "CD " + dos_name(how.folder) + "\r\n";
+    s.batch += "E:\\RUN.COM " + host_program(program);
+    std::vector<std::pair<std::string, std::string>> names;
+    for (const std::string& a : args) {
+        names.emplace_back(dos_name(a), a);
+        s.batch += " " + names.back().first;
+    }
+    s.batch += "\r\n";
+    outcome o = dosbox(stage, s);
+    std::sort(names.begin(), names.end(),
+              [](const auto& x, const auto& y) { return x.first.size() > y.first.size(); });
+    for (const auto& [dos, typed] : names) {
+        if (dos != typed) {
+            replace_all(o.out, dos, typed);
+            replace_all(o.err, dos, typed);
+        }
+    }
+    lower_created_names(dir.path());
+    return o;
+}
+
+} // namespace testing_support
