@@ -2,6 +2,19 @@
 # and a .deb on Linux, a .zip on Windows and on DOS.
 include(GNUInstallDirs)
 
+# Every install first notes what it is about to make, for the uninstall
+# target: cmake --build build --target uninstall.
+if(WIN32 OR FMCONVERT_DOS)
+  set(install_dirs .)
+else()
+  set(install_dirs ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_MANDIR}/man1 ${CMAKE_INSTALL_DOCDIR})
+endif()
+install(CODE "set(FMCONVERT_INSTALL_DIRS [==[${install_dirs}]==])
+  include([==[${CMAKE_CURRENT_SOURCE_DIR}/cmake/install-record.cmake]==])")
+add_custom_target(uninstall
+  COMMAND ${CMAKE_COMMAND} -DBINARY_DIR=${CMAKE_BINARY_DIR} -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/uninstall.cmake
+  VERBATIM)
+
 # A Windows or DOS user unpacks the programs and their papers into one folder.
 if(WIN32 OR FMCONVERT_DOS)
   install(TARGETS fmsplit fmjoin RUNTIME DESTINATION .)
@@ -99,7 +112,48 @@ if(GIT_FOUND AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/.git)
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
     OUTPUT_VARIABLE FMCONVERT_SOURCE_DATE OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
 endif()
+# A source tree without git (a release tarball, a copy) takes the time of
+# the newest entry of the changelog instead.
+if("${FMCONVERT_SOURCE_DATE}" STREQUAL "")
+  file(STRINGS doc/changelog trailer REGEX "^ -- .*  [A-Z][a-z][a-z], " LIMIT_COUNT 1)
+  if(NOT trailer MATCHES ", ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ([0-9]+):([0-9]+):([0-9]+) ([-+])([0-9][0-9])([0-9][0-9])$")
+    message(FATAL_ERROR "doc/changelog: its first entry has no date that packages could take")
+  endif()
+  set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+  list(FIND months ${CMAKE_MATCH_2} month)
+  set(sign ${CMAKE_MATCH_7})
+  set(fields ${CMAKE_MATCH_1} ${CMAKE_MATCH_3} ${CMAKE_MATCH_4} ${CMAKE_MATCH_5} ${CMAKE_MATCH_6}
+    ${CMAKE_MATCH_8} ${CMAKE_MATCH_9})
+  # No leading zeros, which math() could take for octal.
+  list(TRANSFORM fields REPLACE "^0+([0-9])" "\\1")
+  list(GET fields 0 day)
+  list(GET fields 1 year)
+  # Days since 1970-01-01 of a date in the Gregorian calendar, counted in
+  # years that start in March (month 0 is March).
+  if(month LESS 2)
+    math(EXPR year "${year} - 1")
+    math(EXPR month "${month} + 10")
+  else()
+    math(EXPR month "${month} - 2")
+  endif()
+  math(EXPR era "${year} / 400")
+  math(EXPR yoe "${year} - ${era} * 400")
+  math(EXPR doy "(153 * ${month} + 2) / 5 + ${day} - 1")
+  math(EXPR days "${era} * 146097 + ${yoe} * 365 + ${yoe} / 4 - ${yoe} / 100 + ${doy} - 719468")
+  list(GET fields 2 hour)
+  list(GET fields 3 minute)
+  list(GET fields 4 second)
+  list(GET fields 5 zone_hours)
+  list(GET fields 6 zone_minutes)
+  # The changelog gives local time and its offset from UTC.
+  math(EXPR FMCONVERT_SOURCE_DATE "${days} * 86400 + ${hour} * 3600 + ${minute} * 60 + ${second}
+    - (${sign}1) * (${zone_hours} * 3600 + ${zone_minutes} * 60)")
+endif()
 configure_file(cmake/cpack-options.cmake.in ${CMAKE_CURRENT_BINARY_DIR}/cpack-options.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/cpack-options.cmake)
 
 include(CPack)
+
+# The last install rule: what this install wrote, for the uninstall target.
+install(CODE "set(FMCONVERT_RECORD [==[${CMAKE_BINARY_DIR}/install_record.cmake]==])
+  include([==[${CMAKE_CURRENT_SOURCE_DIR}/cmake/install-record.cmake]==])")

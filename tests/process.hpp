@@ -27,6 +27,10 @@ struct start_options {
     std::string folder;
 };
 
+// Calls f in a process of an ordinary user, when the tests run as root on
+// POSIX, and gives back what it returned (0 to 255); else just calls f.
+int as_ordinary_user(int (*f)(const std::string&), const std::string& arg);
+
 // The program's name as the host's own command interpreter takes it.
 std::string host_program(const std::string& program);
 

@@ -15,6 +15,21 @@ constexpr uid_t nobody = 65534;
 
 } // namespace
 
+int as_ordinary_user(int (*f)(const std::string&), const std::string& arg)
+{
+    if (::geteuid() != 0)
+        return f(arg);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            ::_exit(255);
+        ::_exit(f(arg));
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 std::string host_program(const std::string& program)
 {
     return program;

@@ -66,6 +66,12 @@ HANDLE inheritable(const std::wstring& name, DWORD access, DWORD disposition)
 
 } // namespace
 
+// The read-only attribute holds for every user.
+int as_ordinary_user(int (*f)(const std::string&), const std::string& arg)
+{
+    return f(arg);
+}
+
 std::string host_program(const std::string& program)
 {
     const std::wstring w = program_path(program);

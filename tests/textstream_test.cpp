@@ -2,7 +2,7 @@
 // edges, the end-of-input latch, and the state bits after each failure.
 #include "textstream/fstream.hpp"
 
-#include "support.hpp"
+#include "process.hpp"
 
 #include <gtest/gtest.h>
 
@@ -194,17 +194,20 @@ TEST(OutputOpen, EmptiesALongerFile)
     EXPECT_EQ(read_file(dir / "old"), "n");
 }
 
+// Root may write any file: the open is made as an ordinary user.
 TEST(OutputOpen, ReadOnlyFileIsRefusedAndKeptAsItWas)
 {
     temp_dir dir;
     write_file(dir / "ro", "kept");
     set_read_only(dir / "ro", true);
-    ofstream out;
-    out.open((dir / "ro").c_str());
-    const int state = out.rdstate();
+    const int state = as_ordinary_user(
+        [](const std::string& name) {
+            ofstream out;
+            out.open(name.c_str());
+            return out.rdstate();
+        },
+        dir / "ro");
     set_read_only(dir / "ro", false);
-    if (state == ios::goodbit)
-        GTEST_SKIP() << "read-only files can be written here (root)";
     EXPECT_EQ(state, ios::badbit);
     EXPECT_EQ(read_file(dir / "ro"), "kept");
 }
