@@ -69,7 +69,11 @@ else()
     DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/doc/changelog)
   add_custom_target(docs ALL DEPENDS ${doc}/fmsplit.1.gz ${doc}/changelog.gz)
   file(CREATE_LINK fmsplit.1.gz ${doc}/fmjoin.1.gz SYMBOLIC)
-  install(FILES ${doc}/fmsplit.1.gz ${doc}/fmjoin.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  file(CREATE_LINK fmsplit.1.gz ${doc}/git-merge-record.1.gz SYMBOLIC)
+  install(FILES ${doc}/fmsplit.1.gz ${doc}/fmjoin.1.gz ${doc}/git-merge-record.1.gz
+    DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # The merge driver for records kept in git, beside the programs it runs.
+  install(PROGRAMS contrib/git-merge-record DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES README.md LICENSE doc/copyright ${doc}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 

@@ -1,0 +1,62 @@
+#!/bin/sh
+# Records kept in a real git repository: git diff shows a changed field as
+# one line out and one line in, through fmsplit as a textconv, and
+# git-merge-record merges two branches field by field, or leaves a conflict
+# with our version as it was.
+#     git_records.sh FOLDER_OF_THE_PROGRAMS GIT_MERGE_RECORD
+set -eu
+PATH="$(cd "$1" && pwd):$(cd "$(dirname "$2")" && pwd):$PATH"
+export PATH
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+failed=0
+fail() {
+    echo "FAILED: $1" >&2
+    failed=1
+}
+
+git init -q -b main repo
+cd repo
+git config user.email tests@example.org
+git config user.name tests
+git config diff.record.textconv 'sh -c '\''fmsplit "$0" /dev/stdout'\'''
+git config merge.record.driver 'git-merge-record %O %A %B'
+echo '*.rec diff=record merge=record' > .gitattributes
+printf 'SMITH\376JOHN\37612 HIGH ST\376SPRINGFIELD\376IL' > cust.rec
+printf 'A\rB\376C\376D\376E' > crlf.rec
+git add . && git commit -qm first
+
+# Diff: the one field that changed.
+printf 'SMITH\376JOHN\37614 HIGH ST\376SPRINGFIELD\376IL' > cust.rec
+git diff --no-color -U0 cust.rec | grep '^[-+]' | grep -v '^[-+][-+][-+] ' > ../changed || true
+printf -- '-12 HIGH ST\r\n+14 HIGH ST\r\n' | cmp -s - ../changed || fail "git diff shows: $(cat ../changed)"
+git checkout -q cust.rec
+
+# Merges: each case commits one version on a branch and another on main,
+# then merges the branch into main.
+merge() { # name, file, theirs, ours, expected status, expected record
+    git checkout -q -b "$1" main
+    printf "$3" > "$2"
+    git commit -qam "theirs: $1"
+    git checkout -q main
+    printf "$4" > "$2"
+    git commit -qam "ours: $1"
+    status=0
+    git merge -q --no-edit "$1" > /dev/null 2>&1 || status=$?
+    [ "$status" -eq "$5" ] || fail "$1: git merge ended with $status"
+    printf "$6" | cmp -s - "$2" || fail "$1: $2 holds $(od -c "$2" | head -3)"
+    git merge --abort > /dev/null 2>&1 || true
+    git reset -q --hard main
+}
+
+merge clean cust.rec 'SMITH\376JANE\37612 HIGH ST\376SPRINGFIELD\376IL' \
+    'SMITH\376JOHN\37612 HIGH ST\376SPRINGFIELD\376MO' 0 \
+    'SMITH\376JANE\37612 HIGH ST\376SPRINGFIELD\376MO'
+merge same-field cust.rec 'SMITH\376JILL\37612 HIGH ST\376SPRINGFIELD\376MO' \
+    'SMITH\376JOAN\37612 HIGH ST\376SPRINGFIELD\376MO' 1 \
+    'SMITH\376JOAN\37612 HIGH ST\376SPRINGFIELD\376MO'
+merge no-round-trip crlf.rec 'A\rB\376X\376D\376E' 'A\rB\376C\376D\376Y' 1 'A\rB\376C\376D\376Y'
+
+[ "$failed" -eq 0 ] && echo "records in git: diff and merges as expected"
+exit "$failed"
