@@ -194,6 +194,28 @@ TEST(OutputOpen, EmptiesALongerFile)
     EXPECT_EQ(read_file(dir / "old"), "n");
 }
 
+// The open handles are compared, whatever the names: the file an input
+// stream reads is neither cut nor written, and any other file opens as
+// usual.
+TEST(OutputOpen, TheFileAnInputStreamReadsIsLeftWhole)
+{
+    temp_dir dir;
+    write_file(dir / "a", "kept");
+    write_file(dir / "b", "old");
+    ifstream in;
+    in.open((dir / "a").c_str());
+    ofstream same;
+    EXPECT_FALSE(same.open_apart(in, (dir / "a").c_str()));
+    EXPECT_FALSE(same.is_open());
+    EXPECT_EQ(same.rdstate(), ios::badbit);
+    EXPECT_EQ(read_file(dir / "a"), "kept");
+    ofstream other;
+    EXPECT_TRUE(other.open_apart(in, (dir / "b").c_str()));
+    EXPECT_EQ(other.rdstate(), ios::goodbit);
+    other.close();
+    EXPECT_EQ(read_file(dir / "b"), "");
+}
+
 // Root may write any file: the open is made as an ordinary user.
 TEST(OutputOpen, ReadOnlyFileIsRefusedAndKeptAsItWas)
 {

@@ -80,7 +80,6 @@ public:
     {
         return buf_.is_open() && host::same_file(buf_.handle(), name);
     }
-
 };
 
 class ofstream : public fstreambase<ostream> {
