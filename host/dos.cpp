@@ -211,17 +211,27 @@ bool truncate(const file& f) noexcept
     return dos(r);
 }
 
+namespace {
+
+// Reads (3Fh) or writes (40h) by handle: the count moved, or -1.
+long transfer(unsigned function, const file& f, const void* buf, std::size_t n) noexcept
+{
+    registers r;
+    r.ax = function;
+    r.bx = static_cast<unsigned>(f.get());
+    r.cx = static_cast<unsigned>(n);
+    r.dx = address(buf);
+    return dos(r) ? static_cast<long>(r.ax) : -1;
+}
+
+} // namespace
+
 long read(const file& f, void* buf, std::size_t n) noexcept
 {
     const opened* o = entry(f);
     if (o != nullptr && o->nul)
         return 0;
-    registers r;
-    r.ax = 0x3f00;
-    r.bx = static_cast<unsigned>(f.get());
-    r.cx = static_cast<unsigned>(n);
-    r.dx = address(buf);
-    return dos(r) ? static_cast<long>(r.ax) : -1;
+    return transfer(0x3f00, f, buf, n);
 }
 
 // A short count means the disk is full; it is not offered again, since a
@@ -231,14 +241,8 @@ long write(const file& f, const void* buf, std::size_t n) noexcept
 {
     if (n == 0)
         return 0;
-    registers r;
-    r.ax = 0x4000;
-    r.bx = static_cast<unsigned>(f.get());
-    r.cx = static_cast<unsigned>(n);
-    r.dx = address(buf);
-    if (!dos(r))
-        return -1;
-    return r.ax == 0 ? -1 : static_cast<long>(r.ax);
+    const long put = transfer(0x4000, f, buf, n);
+    return put == 0 ? -1 : put;
 }
 
 bool seek_relative(const file& f, long offset) noexcept
