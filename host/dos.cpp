@@ -118,14 +118,6 @@ bool close_handle(std::intptr_t handle) noexcept
     return dos(r);
 }
 
-bool is_directory(const char* name) noexcept
-{
-    registers r;
-    r.ax = 0x4300;
-    r.dx = address(name);
-    return dos(r) && (r.cx & 0x10);
-}
-
 } // namespace
 
 file& file::operator=(file&& other) noexcept
@@ -144,12 +136,9 @@ file::~file()
         close_handle(handle_);
 }
 
-// DOS opens a folder without complaint in some emulators: its attribute is
-// asked first.
+// DOS refuses to open a folder as a file.
 file open_read(const char* name) noexcept
 {
-    if (is_directory(name))
-        return file();
     registers r;
     r.ax = 0x3d00;
     r.dx = address(name);
