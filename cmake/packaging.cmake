@@ -34,15 +34,22 @@ if(WIN32 OR FMCONVERT_DOS)
   else()
     set(text_suffix .txt)
   endif()
+  # Windows users get a text of their own, without the build lines.
   set(windows_docs)
-  foreach(pair "README.md;README" "LICENSE;LICENSE")
+  if(WIN32)
+    configure_file(doc/windows.txt ${doc}/windows.txt @ONLY)
+    set(readme ${doc}/windows.txt)
+  else()
+    set(readme ${CMAKE_CURRENT_SOURCE_DIR}/README.md)
+  endif()
+  foreach(pair "${readme};README" "${CMAKE_CURRENT_SOURCE_DIR}/LICENSE;LICENSE")
     list(GET pair 0 from)
     list(GET pair 1 to)
     string(APPEND to ${text_suffix})
     add_custom_command(OUTPUT ${doc}/${to}
-      COMMAND ${CMAKE_COMMAND} -DIN=${CMAKE_CURRENT_SOURCE_DIR}/${from} -DOUT=${doc}/${to}
+      COMMAND ${CMAKE_COMMAND} -DIN=${from} -DOUT=${doc}/${to}
               -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/crlf.cmake
-      DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${from} ${CMAKE_CURRENT_SOURCE_DIR}/cmake/crlf.cmake)
+      DEPENDS ${from} ${CMAKE_CURRENT_SOURCE_DIR}/cmake/crlf.cmake)
     list(APPEND windows_docs ${doc}/${to})
   endforeach()
   find_program(MANDOC mandoc)

@@ -31,7 +31,10 @@ HANDLE handle_of(const file& f) noexcept
 // A name whose full path is too long for the plain form, relative or not,
 // is made whole and given the prefix that lifts the limit of MAX_PATH
 // characters; a device, such as NUL at the end of any path, keeps the
-// device form (\\.\NUL) that the system gives it.
+// device form (\\.\NUL) that the system gives it.  A name whose full
+// path, prefix included, passes the system's limit of 32,767 characters
+// stays empty: such a name fails to open on Windows, and wine would cut its
+// length short and open a shorter path, another file.
 class wide_name {
 public:
     explicit wide_name(const char* utf8) noexcept
@@ -44,6 +47,10 @@ public:
             return;
         ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, plain, n);
         const DWORD full = is_whole(plain) ? 0 : ::GetFullPathNameW(plain, 0, nullptr, nullptr);
+        if (static_cast<DWORD>(n) - 1 > longest) {
+            std::free(plain);
+            return;
+        }
         if (full == 0 || (fits(static_cast<DWORD>(n)) && fits(full))) {
             name_ = plain;
             return;
@@ -66,6 +73,10 @@ public:
             whole -= plen - (unc ? 1 : 0);
             std::wmemcpy(whole, prefix, plen);
         }
+        if (std::wcslen(whole) > longest) {
+            std::free(longer);
+            return;
+        }
         std::wmemmove(longer, whole, std::wcslen(whole) + 1);
         name_ = longer;
     }
@@ -76,6 +87,10 @@ public:
     const wchar_t* get() const noexcept { return name_; }
 
 private:
+    // The longest name the system takes, in UTF-16 units, prefix included
+    // and the terminator not.
+    static constexpr DWORD longest = 32767;
+
     // A length with its terminator that every call takes in the plain form.
     static bool fits(DWORD with_terminator) noexcept { return with_terminator <= MAX_PATH - 12; }
 

@@ -94,6 +94,34 @@ TEST(Names, RelativeAndLongerThanMaxPath)
     EXPECT_EQ(read_file("\\\\?\\" + (deep / "txt").u8string()), "A\r\nB");
 }
 
+// A relative name whose full path passes the system's limit of 32,767
+// characters fails to open, as file1 and as file2.  From a folder of 200
+// c's, a path cut short at the limit names the file of 119 c's beside that
+// folder, which holds a record: it is neither read nor written.
+TEST(Names, PastTheSystemLimitFailToOpen)
+{
+    temp_dir dir;
+    const std::string folder = dir / std::string(200, 'c');
+    std::filesystem::create_directory(host_path(folder));
+    write_file(dir / std::string(119, 'c'), "A\xfe" "B");
+    write_file(dir / "src", "A\xfe" "B");
+    const std::string rel = long_relative_name(32686);
+    start_options inside;
+    inside.folder = folder;
+    for (const std::string* program : {&fmsplit, &fmjoin}) {
+        const std::string before = snapshot(dir);
+        outcome o = run(dir, *program, {"..\\src", rel}, inside);
+        EXPECT_EQ(o.status, 255);
+        EXPECT_EQ(o.out, "");
+        EXPECT_TRUE(o.err == open_dest("", rel)) << o.err.substr(0, 80);
+        o = run(dir, *program, {rel, "..\\dst"}, inside);
+        EXPECT_EQ(o.status, 255);
+        EXPECT_EQ(o.out, "");
+        EXPECT_TRUE(o.err == open_source(rel, "")) << o.err.substr(0, 80);
+        EXPECT_TRUE(snapshot(dir) == before);
+    }
+}
+
 // A device name ends a path of any length, and is the device.
 TEST(Devices, NulAtTheEndOfALongName)
 {

@@ -84,4 +84,27 @@ inline void set_read_only(const std::string& name, bool read_only)
                                            : std::filesystem::perm_options::add);
 }
 
+// Every name in the folder and below it, with what each file holds, to
+// show that nothing was made or changed there.
+inline std::string snapshot(const temp_dir& dir)
+{
+    std::string all;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+        all += entry.path().u8string() + "\n";
+        if (entry.is_regular_file())
+            all += read_file(entry.path().u8string()) + "\n";
+    }
+    return all;
+}
+
+// A relative name of exactly length characters, of folders that do not
+// exist, each of 200 characters, as long as a name of the system may be.
+inline std::string long_relative_name(std::size_t length)
+{
+    std::string name;
+    while (name.size() + 201 < length)
+        name += std::string(200, 'd') + "\\";
+    return name + std::string(length - name.size(), 'd');
+}
+
 } // namespace testing_support
