@@ -20,13 +20,12 @@ using textstream::cerr;
 
 void check_arguments(int argc, const program& p) noexcept
 {
-    if (argc == 3)
+    if (argc == p.names + 1)
         return;
     cerr << "\n";
     cerr << "Usage:\t" << p.usage << "\n";
     cerr << "\t" << p.description << "\n";
-    cerr << "\tfile1 is only read, never changed; file2 is created, or emptied if it exists.\n";
-    cerr << "\tExit status 0 when file2 is complete, 255 on any error.\n";
+    cerr << p.notes;
     cerr << "\tfmconvert " FMCONVERT_VERSION ", MIT licence; see the manual page fmsplit(1).\n";
     cerr << "\n";
     textstream::exit(255);

@@ -10,8 +10,15 @@ namespace convert {
 struct program {
     const char* usage;       // the command line, after "Usage:"
     const char* description; // what the program does, in one line
+    const char* notes;       // the usage text's further lines, each after a tab
     const char* completed;   // the message of a run that reached its end
+    int names;               // how many names the command line takes
 };
+
+// The further lines of the converters' usage text.
+inline constexpr const char copy_notes[] =
+    "\tfile1 is only read, never changed; file2 is created, or emptied if it exists.\n"
+    "\tExit status 0 when file2 is complete, 255 on any error.\n";
 
 // Each of these ends the process with status 255 when it fails.
 void check_arguments(int argc, const program& p) noexcept;

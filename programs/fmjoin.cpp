@@ -6,7 +6,9 @@ namespace {
 constexpr convert::program fmjoin = {
     "fmjoin file1 file2",
     "Swap CRLFs with @FMs in an Advanced Revelation record stored as DOS file",
+    convert::copy_notes,
     "FMJOIN completed",
+    2,
 };
 
 } // namespace

@@ -6,7 +6,9 @@ namespace {
 constexpr convert::program fmsplit = {
     "fmsplit file1 file2",
     "Swap @FMs WITH CRLFs in an Advanced Revelation record stored as DOS file",
+    convert::copy_notes,
     "FMSPLIT completed",
+    2,
 };
 
 } // namespace
