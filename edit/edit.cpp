@@ -61,9 +61,10 @@ const char* joined(const char* a, const char* b, const char* c) noexcept
 
 // Each field of the record becomes a line of the text, and every line ends
 // in CR LF, the last one too: so an editor that adds a final line end, or
-// keeps the one it found, changes nothing.  What the record holds is
-// looked at on the way.
-findings write_text(const host::file& record, textstream::ofstream& text) noexcept
+// keeps the one it found, changes nothing.  What the fields hold is looked
+// at on the way, as the editor will see them, and so is whether the record
+// holds a byte that its text cannot keep.
+findings write_text(const host::file& record, textstream::ofstream& text, bool& cannot_keep) noexcept
 {
     scanner scan;
     unsigned char block[textstream::filebuf::block];
@@ -74,11 +75,17 @@ findings write_text(const host::file& record, textstream::ofstream& text) noexce
         if (got == 0)
             break;
         const auto n = static_cast<std::size_t>(got);
+        for (std::size_t i = 0; i < n; ++i) {
+            const unsigned char b = block[i];
+            cannot_keep |= b == 0x0D || b == LF || b == 0x1A;
+            block[i] = b == FIELD_MARK ? LF : b;
+            text.put(static_cast<char>(block[i]));
+        }
         scan.feed(block, n);
-        for (std::size_t i = 0; i < n; ++i)
-            text.put(static_cast<char>(block[i] == FIELD_MARK ? LF : block[i]));
     }
-    text.put(static_cast<char>(LF));
+    const unsigned char end = LF;
+    text.put(static_cast<char>(end));
+    scan.feed(&end, 1);
     return scan.finish();
 }
 
@@ -216,8 +223,9 @@ int run(int argc, char** argv, const convert::program& p) noexcept
     text.open(now.text, ios::out | ios::noreplace);
     if (!text)
         fatal("Cannot write text file ", now.text, "");
-    const findings shown = write_text(record, text);
-    if (shown.cr || shown.lf || shown.ctrl_z)
+    bool cannot_keep = false;
+    const findings shown = write_text(record, text, cannot_keep);
+    if (cannot_keep)
         fatal("Record file ", now.record, " holds a CR, an LF or a Ctrl-Z, which its text cannot keep");
     const bool write_failed = !text;
     text.close();

@@ -538,6 +538,206 @@ void utf8_arguments(int& argc, char**& argv) noexcept
     argv = args;
 }
 
+bool is_disk_file(const file& f) noexcept
+{
+    return ::GetFileType(handle_of(f)) == FILE_TYPE_DISK;
+}
+
+// A file put in place of another by replace() takes on that file's
+// attributes and access rights: there are no permission bits to copy.
+bool copy_permissions(const file&, const file&) noexcept
+{
+    return true;
+}
+
+bool flush_to_disk(const file& f) noexcept
+{
+    return ::FlushFileBuffers(handle_of(f)) != 0;
+}
+
+bool replace(const char* from, const char* to) noexcept
+{
+    wide_name source(from), target(to);
+    return source.get() != nullptr && target.get() != nullptr &&
+           ::ReplaceFileW(target.get(), source.get(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
+}
+
+bool remove(const char* name) noexcept
+{
+    wide_name w(name);
+    return w.get() != nullptr && ::DeleteFileW(w.get()) != 0;
+}
+
+namespace {
+
+// UTF-16 as UTF-8, on the heap until the process ends; nullptr when memory
+// runs out.
+const char* narrow(const wchar_t* w) noexcept
+{
+    auto* s = static_cast<char*>(std::malloc(to_utf8(w, nullptr)));
+    if (s != nullptr)
+        to_utf8(w, s);
+    return s;
+}
+
+// UTF-8 as UTF-16, on the heap, for the caller to free; nullptr when the
+// text is not UTF-8 or memory runs out.
+wchar_t* widen(const char* utf8) noexcept
+{
+    const int n = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, nullptr, 0);
+    auto* w = n <= 0 ? nullptr : static_cast<wchar_t*>(std::malloc(static_cast<std::size_t>(n) * sizeof(wchar_t)));
+    if (w != nullptr)
+        ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, w, n);
+    return w;
+}
+
+// A variable of the environment as UTF-8, or nullptr when it is unset or
+// empty.
+const char* variable(const wchar_t* name) noexcept
+{
+    const DWORD n = ::GetEnvironmentVariableW(name, nullptr, 0);
+    if (n <= 1)
+        return nullptr;
+    auto* w = static_cast<wchar_t*>(std::malloc(n * sizeof(wchar_t)));
+    const char* value = nullptr;
+    if (w != nullptr && ::GetEnvironmentVariableW(name, w, n) + 1 == n)
+        value = narrow(w);
+    std::free(w);
+    return value;
+}
+
+// The keys that interrupt reach every program of the console: while the
+// editor runs they are its own.
+BOOL WINAPI leave_to_the_editor(DWORD event) noexcept
+{
+    return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? TRUE : FALSE;
+}
+
+} // namespace
+
+// The folder for temporary files of the user (TMP, TEMP or the profile's)
+// is the user's own: a folder made in it is too.
+const char* make_private_folder(const char* prefix) noexcept
+{
+    wchar_t base[MAX_PATH + 1];
+    const DWORD n = ::GetTempPathW(MAX_PATH + 1, base);
+    const std::size_t plen = std::strlen(prefix);
+    if (n == 0 || n > MAX_PATH)
+        return nullptr;
+    auto* name = static_cast<wchar_t*>(std::malloc((n + plen + 8) * sizeof(wchar_t)));
+    if (name == nullptr)
+        return nullptr;
+    std::wmemcpy(name, base, n);
+    for (std::size_t i = 0; i < plen; ++i)
+        name[n + i] = static_cast<wchar_t>(prefix[i]);
+    wchar_t* tail = name + n + plen;
+    tail[0] = L'.';
+    tail[7] = L'\0';
+    LARGE_INTEGER now;
+    ::QueryPerformanceCounter(&now);
+    unsigned long long seed = static_cast<unsigned long long>(now.QuadPart) ^ ::GetCurrentProcessId();
+    const char* made = nullptr;
+    for (int attempt = 0; attempt < 100 && made == nullptr; ++attempt) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        for (int i = 1; i <= 6; ++i)
+            tail[i] = L"abcdefghijklmnopqrstuvwxyz0123456789"[(seed >> (10 + 6 * i)) % 36];
+        if (::CreateDirectoryW(name, nullptr) != 0)
+            made = narrow(name);
+        else if (::GetLastError() != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    std::free(name);
+    return made;
+}
+
+bool remove_folder(const char* name) noexcept
+{
+    wchar_t* folder = widen(name);
+    if (folder == nullptr)
+        return false;
+    const std::size_t n = std::wcslen(folder);
+    auto* path = static_cast<wchar_t*>(std::malloc((n + MAX_PATH + 2) * sizeof(wchar_t)));
+    if (path != nullptr) {
+        std::wmemcpy(path, folder, n);
+        std::wmemcpy(path + n, L"\\*", 3);
+        WIN32_FIND_DATAW found;
+        HANDLE h = ::FindFirstFileW(path, &found);
+        if (h != INVALID_HANDLE_VALUE) {
+            do {
+                if (std::wcscmp(found.cFileName, L".") == 0 || std::wcscmp(found.cFileName, L"..") == 0)
+                    continue;
+                std::wcscpy(path + n + 1, found.cFileName);
+                ::SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
+                ::DeleteFileW(path);
+            } while (::FindNextFileW(h, &found) != 0);
+            ::FindClose(h);
+        }
+        std::free(path);
+    }
+    const bool removed = ::RemoveDirectoryW(folder) != 0;
+    std::free(folder);
+    return removed;
+}
+
+const char* base_name(const char* name) noexcept
+{
+    const char* base = name;
+    for (const char* p = name; *p != '\0'; ++p) {
+        if (*p == '\\' || *p == '/' || *p == ':')
+            base = p + 1;
+    }
+    return base;
+}
+
+char separator() noexcept
+{
+    return '\\';
+}
+
+const char* editor() noexcept
+{
+    if (const char* visual = variable(L"VISUAL"))
+        return visual;
+    if (const char* chosen = variable(L"EDITOR"))
+        return chosen;
+    return "notepad";
+}
+
+// The command line is the command as given and the argument in quotes,
+// which a Windows name never holds; the system looks for the program on the
+// PATH.  The editor inherits the console and the standard handles.
+int run_command(const char* command, const char* argument) noexcept
+{
+    const std::size_t nc = std::strlen(command), na = std::strlen(argument);
+    auto* line = static_cast<char*>(std::malloc(nc + na + 4));
+    if (line == nullptr)
+        return -1;
+    std::memcpy(line, command, nc);
+    std::memcpy(line + nc, " \"", 2);
+    std::memcpy(line + nc + 2, argument, na);
+    std::memcpy(line + nc + 2 + na, "\"", 2);
+    wchar_t* wide = widen(line);
+    std::free(line);
+    if (wide == nullptr)
+        return -1;
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    const BOOL started = ::CreateProcessW(nullptr, wide, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+    std::free(wide);
+    if (started == 0)
+        return -1;
+    ::SetConsoleCtrlHandler(leave_to_the_editor, TRUE);
+    ::WaitForSingleObject(pi.hProcess, INFINITE);
+    ::SetConsoleCtrlHandler(leave_to_the_editor, FALSE);
+    DWORD code = 255;
+    if (::GetExitCodeProcess(pi.hProcess, &code) == 0)
+        code = 255;
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(pi.hProcess);
+    return code > 0x7FFFFFFF ? 255 : static_cast<int>(code);
+}
+
 void exit(int status) noexcept
 {
     ::ExitProcess(static_cast<UINT>(status));

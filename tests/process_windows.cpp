@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <utility>
 
 namespace testing_support {
 
@@ -102,6 +103,16 @@ outcome run(const temp_dir& dir, const std::string& program, const std::vector<s
     si.hStdOutput = out_h;
     si.hStdError = err_h;
     PROCESS_INFORMATION pi{};
+    // The program inherits this process's environment, changed for the run.
+    std::vector<std::pair<std::wstring, std::wstring>> saved;
+    for (const std::string& change : how.environment) {
+        const std::size_t eq = change.find('=');
+        const std::wstring name = widen(change.substr(0, eq));
+        wchar_t old[32768];
+        const DWORD n = ::GetEnvironmentVariableW(name.c_str(), old, 32768);
+        saved.emplace_back(name, n == 0 ? std::wstring(1, L'\0') : std::wstring(old, n));
+        ::SetEnvironmentVariableW(name.c_str(), eq == std::string::npos ? nullptr : widen(change.substr(eq + 1)).c_str());
+    }
     int status = -2; // the program could not be started
     const std::wstring folder = widen(how.folder);
     if (::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
@@ -113,6 +124,8 @@ outcome run(const temp_dir& dir, const std::string& program, const std::vector<s
         ::CloseHandle(pi.hThread);
         ::CloseHandle(pi.hProcess);
     }
+    for (const auto& [name, value] : saved)
+        ::SetEnvironmentVariableW(name.c_str(), value == std::wstring(1, L'\0') ? nullptr : value.c_str());
     ::CloseHandle(in_h);
     ::CloseHandle(out_h);
     ::CloseHandle(err_h);

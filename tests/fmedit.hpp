@@ -1,0 +1,71 @@
+// What the tests of fmedit share: the program, an editor of the tests' own,
+// and a run with the editor and the folder for temporary files chosen.
+#pragma once
+
+#include "programs.hpp"
+
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+inline const std::string fmedit = FMEDIT_PATH;
+inline const std::string editor_program = EDITOR_PATH;
+
+// The usage text of fmedit.
+inline std::string edit_usage()
+{
+    return "\r\nUsage:\tfmedit record\r\n"
+           "\tEdit an Advanced Revelation record stored as DOS file, one field per line\r\n"
+           "\trecord is written anew only when the edited text joins into what was shown.\r\n"
+           "\tExit status 0 when record is written or unchanged, 255 on any error.\r\n"
+           "\tfmconvert " FMCONVERT_VERSION ", MIT licence; see the manual page fmsplit(1).\r\n\r\n";
+}
+
+// The text fmedit shows for a record: a line a field, each ended by CR LF.
+inline std::string shown(const std::string& record)
+{
+    std::string text;
+    for (char c : record)
+        text += c == '\xfe' ? std::string("\r\n") : std::string(1, c);
+    return text + "\r\n";
+}
+
+// The command of the tests' editor: it ends with status, copies the text
+// it was shown to dir/seen, and saves the bytes of dir/edited over it, or
+// leaves it as it is when edited is false.
+inline std::string editor_command(const temp_dir& dir, int status, bool edited)
+{
+    return "\"" + host_program(editor_program) + "\" " + std::to_string(status) + " \"" + (dir / "seen") + "\" " +
+           (edited ? "\"" + (dir / "edited") + "\"" : std::string("-"));
+}
+
+// A run of fmedit on name with the given editor, whose temporary folder
+// is dir/tmp (made here), and no VISUAL to override EDITOR.
+inline outcome edit(const temp_dir& dir, const std::vector<std::string>& args, const std::string& editor,
+                    start_options how = {})
+{
+    std::filesystem::create_directories(host_path(dir / "tmp"));
+    const std::string tmp = dir / "tmp";
+    for (const std::string& change : {std::string("VISUAL"), "EDITOR=" + editor, "TMPDIR=" + tmp, "TMP=" + tmp, "TEMP=" + tmp})
+        how.environment.push_back(change);
+    return run(dir, fmedit, args, how);
+}
+
+// The name of the text a failure kept, as its message gives it.
+inline std::string kept_text(const std::string& err)
+{
+    const std::string mark = "the edited text is kept in ";
+    const std::size_t at = err.find(mark);
+    if (at == std::string::npos || err.size() < 2 || err.compare(err.size() - 2, 2, "\r\n") != 0)
+        return "";
+    return err.substr(at + mark.size(), err.size() - 2 - at - mark.size());
+}
+
+// True when nothing is left in the temporary folder.
+inline bool nothing_left(const temp_dir& dir)
+{
+    return std::filesystem::is_empty(host_path(dir / "tmp"));
+}
+
+} // namespace testing_support

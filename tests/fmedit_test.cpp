@@ -1,0 +1,158 @@
+// fmedit on every host, with an editor of the tests' own: what the user is
+// shown, what comes back, and every refusal, with the record byte for byte
+// as it was and the edited text kept where the message says.
+#include "fmedit.hpp"
+
+namespace {
+
+using namespace testing_support;
+
+const std::string record_bytes = "ID\xfe" "NAME\xfd" "ALIAS\xfe" "CITY";
+
+struct edit_case {
+    const char* name;
+    std::string record;
+    const char* edited;  // the bytes the editor saves; nullptr: it saves nothing
+    int status;          // the editor's exit status
+    std::string after;   // the record afterwards
+    std::string message; // the start of the message on standard error, or "" for none
+};
+
+void PrintTo(const edit_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Edit : public ::testing::TestWithParam<edit_case> {};
+
+// The record's name holds a blank, which every host hands to the editor
+// as one word.
+TEST_P(Edit, PutsBackOnlyWhatJoinsIntoWhatWasShown)
+{
+    const edit_case& c = GetParam();
+    temp_dir dir;
+    const std::string record = dir / "my rec";
+    write_file(record, c.record);
+    if (c.edited != nullptr)
+        write_file(dir / "edited", c.edited);
+    const std::string command = editor_command(dir, c.status, c.edited != nullptr);
+    outcome o = edit(dir, {record}, command);
+    EXPECT_EQ(read_file(dir / "seen"), shown(c.record));
+    EXPECT_EQ(read_file(record), c.after);
+    if (c.message.empty()) {
+        EXPECT_EQ(o.status, 0);
+        EXPECT_EQ(o.err, "");
+        EXPECT_EQ(o.out, c.after == c.record ? "Record file " + record + " is unchanged\r\n" : "FMEDIT completed\r\n");
+        EXPECT_TRUE(nothing_left(dir)) << "the text's folder, with the editor's backup, is removed";
+        return;
+    }
+    // A failed editor is named as the user set it.
+    const std::string message = c.message == "Editor" ? "Editor " + command + " failed" : c.message;
+    EXPECT_EQ(o.status, 255);
+    EXPECT_EQ(o.out, "");
+    const std::string text = kept_text(o.err);
+    EXPECT_EQ(o.err, message + "; record file " + record + " is unchanged, the edited text is kept in " + text + "\r\n");
+    EXPECT_EQ(read_file(text), c.edited != nullptr ? std::string(c.edited) : shown(c.record));
+    EXPECT_EQ(host_path(text).filename().u8string(), "my rec.txt");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Edit,
+    ::testing::Values(
+        edit_case{"FieldChanged", record_bytes, "ID\r\nNEW\r\nCITY\r\n", 0, "ID\xfe" "NEW\xfe" "CITY", ""},
+        edit_case{"FinalLineEndLeftOut", record_bytes, "ID\r\nNEW\r\nCITY", 0, "ID\xfe" "NEW\xfe" "CITY", ""},
+        edit_case{"LfLineEnds", record_bytes, "ID\nNEW\nCITY\n", 0, "ID\xfe" "NEW\xfe" "CITY", ""},
+        edit_case{"FieldAdded", record_bytes, "ID\r\nNAME\xfd" "ALIAS\r\nCITY\r\nZIP\r\n", 0,
+                  record_bytes + "\xfe" "ZIP", ""},
+        edit_case{"RecordEndingInAFieldMark", "A\xfe" "B\xfe", "A\r\nC\r\n\r\n", 0, "A\xfe" "C\xfe", ""},
+        edit_case{"EverythingDeleted", record_bytes, "", 0, "", ""},
+        edit_case{"NothingSaved", record_bytes, nullptr, 0, record_bytes, ""},
+        edit_case{"SavedWithOtherLineEnds", record_bytes, "ID\nNAME\xfd" "ALIAS\nCITY", 0, record_bytes, ""},
+        edit_case{"CodePageLetterTyped", "CAF\x82\xfe" "X", "CAF\x82S\r\nX\r\n", 0, "CAF\x82S\xfe" "X", ""},
+        edit_case{"Utf8RecordStaysUtf8", "CAF\xc3\xa9\xfe" "X", "CAF\xc3\xa9S\r\nX\r\n", 0,
+                  "CAF\xc3\xa9S\xfe" "X", ""},
+        edit_case{"ByteOrderMarkTheRecordHad", "\xef\xbb\xbf" "A\xfe" "B", "\xef\xbb\xbf" "A\r\nC\r\n", 0,
+                  "\xef\xbb\xbf" "A\xfe" "C", ""},
+        edit_case{"EditorFailed", record_bytes, "ID\r\nNEW\r\n", 3, record_bytes, "Editor"},
+        edit_case{"EditorFailedBeforeSaving", record_bytes, nullptr, 1, record_bytes, "Editor"},
+        edit_case{"CtrlZ", record_bytes, "ID\r\nNEW\x1a\r\nCITY\r\n", 0, record_bytes,
+                  "The edited text holds a Ctrl-Z"},
+        edit_case{"LoneCr", record_bytes, "ID\r\nN\rEW\r\nCITY\r\n", 0, record_bytes,
+                  "The edited text holds a CR that does not end a line"},
+        edit_case{"CrAtTheEnd", record_bytes, "ID\r\nNEW\r\nCITY\r", 0, record_bytes,
+                  "The edited text holds a CR that does not end a line"},
+        edit_case{"ByteOrderMark", record_bytes, "\xef\xbb\xbfID\r\nNEW\r\nCITY\r\n", 0, record_bytes,
+                  "The edited text starts with a UTF-8 byte order mark"},
+        edit_case{"ReplacementCharacter", record_bytes, "ID\r\nNAME\xef\xbf\xbd" "ALIAS\r\nCITY\r\n", 0,
+                  record_bytes, "The edited text holds the UTF-8 replacement character"},
+        edit_case{"SavedAsUtf8", "CAF\x82\xfe" "X", "CAF\xc3\xa9\r\nX\r\n", 0, "CAF\x82\xfe" "X",
+                  "The edited text was saved as UTF-8, and the record was not"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// A record that would not come back byte for byte through its text is
+// refused before anything is made, and no editor runs.
+TEST(Record, ThatNoTextCanHoldIsRefused)
+{
+    for (const char* bytes : {"A\rB", "A\nB", "A\xfe" "B\x1a" "C", "A\r\n"}) {
+        temp_dir dir;
+        write_file(dir / "rec", bytes);
+        outcome o = edit(dir, {dir / "rec"}, editor_command(dir, 0, false));
+        EXPECT_EQ(o.status, 255);
+        EXPECT_EQ(o.out, "");
+        EXPECT_EQ(o.err, "Record file " + (dir / "rec") + " holds a CR, an LF or a Ctrl-Z, which its text cannot keep\r\n");
+        EXPECT_EQ(read_file(dir / "rec"), bytes);
+        EXPECT_FALSE(exists(dir / "seen"));
+        EXPECT_TRUE(nothing_left(dir));
+    }
+}
+
+TEST(Record, MissingOrAFolderCannotBeOpened)
+{
+    temp_dir dir;
+    std::filesystem::create_directory(host_path(dir / "folder"));
+    for (const std::string& name : {dir / "missing", dir / "folder"}) {
+        outcome o = edit(dir, {name}, editor_command(dir, 0, false));
+        EXPECT_EQ(o.status, 255);
+        EXPECT_EQ(o.err, "Cannot open record file " + name + " for input\r\n");
+        EXPECT_FALSE(exists(dir / "seen"));
+        EXPECT_TRUE(nothing_left(dir));
+    }
+    EXPECT_FALSE(exists(dir / "missing"));
+}
+
+namespace {
+
+int edit_read_only(const std::string& dir_name)
+{
+    temp_dir dir;
+    (void)dir_name;
+    write_file(dir / "rec", record_bytes);
+    set_read_only(dir / "rec", true);
+    outcome o = edit(dir, {dir / "rec"}, editor_command(dir, 0, false));
+    const bool right = o.status == 255 && o.err == "Cannot open record file " + (dir / "rec") + " for output\r\n" &&
+                       !exists(dir / "seen") && read_file(dir / "rec") == record_bytes;
+    set_read_only(dir / "rec", false);
+    return right ? 0 : 1;
+}
+
+} // namespace
+
+TEST(Record, ThatMayNotBeWrittenIsRefusedBeforeTheEdit)
+{
+    EXPECT_EQ(as_ordinary_user(edit_read_only, ""), 0);
+}
+
+TEST(Usage, ExactlyOneName)
+{
+    temp_dir dir;
+    write_file(dir / "rec", record_bytes);
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {dir / "rec", dir / "rec"}}) {
+        outcome o = edit(dir, args, editor_command(dir, 0, false));
+        EXPECT_EQ(o.status, 255);
+        EXPECT_EQ(o.out, "");
+        EXPECT_EQ(o.err, edit_usage());
+    }
+    EXPECT_FALSE(exists(dir / "seen"));
+}
+
+} // namespace
