@@ -64,15 +64,14 @@ const char* joined(const char* a, const char* b, const char* c) noexcept
 // keeps the one it found, changes nothing.  What the fields hold is looked
 // at on the way, as the editor will see them, and so is whether the record
 // holds a byte that its text cannot keep.
-findings write_text(const host::file& record, textstream::ofstream& text, bool& cannot_keep) noexcept
+findings write_text(const host::file& record, textstream::ofstream& text, bool& cannot_keep, bool& read_failed) noexcept
 {
     scanner scan;
     unsigned char block[textstream::filebuf::block];
     for (;;) {
         const long got = host::read(record, block, sizeof block);
-        if (got < 0)
-            fatal("Cannot read record file ", now.record, "");
-        if (got == 0)
+        read_failed = got < 0;
+        if (got <= 0)
             break;
         const auto n = static_cast<std::size_t>(got);
         for (std::size_t i = 0; i < n; ++i) {
@@ -187,10 +186,11 @@ void put_in_place(const host::file& record) noexcept
     }
     bool ok = host::copy_permissions(record, dest.rdbuf()->handle());
     write_to sink{dest};
-    if (!join(sink))
-        kept("Cannot read the edited text", "", "");
+    const bool text_read = join(sink);
     ok = ok && dest && dest.flush() && host::flush_to_disk(dest.rdbuf()->handle());
     dest.close();
+    if (!text_read)
+        kept("Cannot read the edited text", "", "");
     if (!ok || !dest)
         kept("Cannot write a new record file beside ", now.record, "");
     if (!host::replace(now.fresh, now.record))
@@ -223,12 +223,16 @@ int run(int argc, char** argv, const convert::program& p) noexcept
     text.open(now.text, ios::out | ios::noreplace);
     if (!text)
         fatal("Cannot write text file ", now.text, "");
-    bool cannot_keep = false;
-    const findings shown = write_text(record, text, cannot_keep);
-    if (cannot_keep)
-        fatal("Record file ", now.record, " holds a CR, an LF or a Ctrl-Z, which its text cannot keep");
+    // The text is closed before any failure is reported: an open file
+    // cannot be removed on every host.
+    bool cannot_keep = false, read_failed = false;
+    const findings shown = write_text(record, text, cannot_keep, read_failed);
     const bool write_failed = !text;
     text.close();
+    if (read_failed)
+        fatal("Cannot read record file ", now.record, "");
+    if (cannot_keep)
+        fatal("Record file ", now.record, " holds a CR, an LF or a Ctrl-Z, which its text cannot keep");
     if (write_failed || !text)
         fatal("Cannot write text file ", now.text, "");
 

@@ -40,15 +40,20 @@ inline std::string editor_command(const temp_dir& dir, int status, bool edited)
            (edited ? "\"" + (dir / "edited") + "\"" : std::string("-"));
 }
 
-// A run of fmedit on name with the given editor, whose temporary folder
-// is dir/tmp (made here), and no VISUAL to override EDITOR.
+// A run of fmedit with the given editor and no VISUAL to override it, and
+// with dir/tmp as the folder for temporary files, made here so that any
+// user may write it; the changes to the environment that how gives come
+// after these.
 inline outcome edit(const temp_dir& dir, const std::vector<std::string>& args, const std::string& editor,
                     start_options how = {})
 {
-    std::filesystem::create_directories(host_path(dir / "tmp"));
     const std::string tmp = dir / "tmp";
-    for (const std::string& change : {std::string("VISUAL"), "EDITOR=" + editor, "TMPDIR=" + tmp, "TMP=" + tmp, "TEMP=" + tmp})
-        how.environment.push_back(change);
+    std::filesystem::create_directories(host_path(tmp));
+    std::filesystem::permissions(host_path(tmp), std::filesystem::perms::all);
+    std::vector<std::string> environment = {"VISUAL", "EDITOR=" + editor, "TMPDIR=" + tmp, "TMP=" + tmp,
+                                            "TEMP=" + tmp};
+    environment.insert(environment.end(), how.environment.begin(), how.environment.end());
+    how.environment = environment;
     return run(dir, fmedit, args, how);
 }
 

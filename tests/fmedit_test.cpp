@@ -120,26 +120,20 @@ TEST(Record, MissingOrAFolderCannotBeOpened)
     EXPECT_FALSE(exists(dir / "missing"));
 }
 
-namespace {
-
-int edit_read_only(const std::string& dir_name)
-{
-    temp_dir dir;
-    (void)dir_name;
-    write_file(dir / "rec", record_bytes);
-    set_read_only(dir / "rec", true);
-    outcome o = edit(dir, {dir / "rec"}, editor_command(dir, 0, false));
-    const bool right = o.status == 255 && o.err == "Cannot open record file " + (dir / "rec") + " for output\r\n" &&
-                       !exists(dir / "seen") && read_file(dir / "rec") == record_bytes;
-    set_read_only(dir / "rec", false);
-    return right ? 0 : 1;
-}
-
-} // namespace
-
 TEST(Record, ThatMayNotBeWrittenIsRefusedBeforeTheEdit)
 {
-    EXPECT_EQ(as_ordinary_user(edit_read_only, ""), 0);
+    temp_dir dir;
+    write_file(dir / "rec", record_bytes);
+    set_read_only(dir / "rec", true);
+    start_options ordinary;
+    ordinary.as_ordinary_user = true;
+    outcome o = edit(dir, {dir / "rec"}, editor_command(dir, 0, false), ordinary);
+    set_read_only(dir / "rec", false);
+    EXPECT_EQ(o.status, 255);
+    EXPECT_EQ(o.err, "Cannot open record file " + (dir / "rec") + " for output\r\n");
+    EXPECT_FALSE(exists(dir / "seen"));
+    EXPECT_EQ(read_file(dir / "rec"), record_bytes);
+    EXPECT_TRUE(nothing_left(dir));
 }
 
 TEST(Usage, ExactlyOneName)
