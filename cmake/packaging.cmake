@@ -16,10 +16,15 @@ add_custom_target(uninstall
   VERBATIM)
 
 # A Windows or DOS user unpacks the programs and their papers into one folder.
+# fmedit starts an editor, which DOS programs cannot do within their segment.
+set(programs fmsplit fmjoin)
+if(NOT FMCONVERT_DOS)
+  list(APPEND programs fmedit)
+endif()
 if(WIN32 OR FMCONVERT_DOS)
-  install(TARGETS fmsplit fmjoin RUNTIME DESTINATION .)
+  install(TARGETS ${programs} RUNTIME DESTINATION .)
 else()
-  install(TARGETS fmsplit fmjoin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS ${programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
 set(doc ${CMAKE_CURRENT_BINARY_DIR}/doc)
@@ -67,7 +72,7 @@ if(WIN32 OR FMCONVERT_DOS)
   install(FILES ${windows_docs} DESTINATION .)
 else()
   # Manual pages gzipped without a name or a time, so that two builds give
-  # the same bytes; fmjoin's page is a link to fmsplit's.
+  # the same bytes; the pages of fmjoin and fmedit are links to fmsplit's.
   add_custom_command(OUTPUT ${doc}/fmsplit.1.gz
     COMMAND gzip -9nc ${doc}/fmsplit.1 > ${doc}/fmsplit.1.gz
     DEPENDS ${doc}/fmsplit.1)
@@ -76,8 +81,9 @@ else()
     DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/doc/changelog)
   add_custom_target(docs ALL DEPENDS ${doc}/fmsplit.1.gz ${doc}/changelog.gz)
   file(CREATE_LINK fmsplit.1.gz ${doc}/fmjoin.1.gz SYMBOLIC)
+  file(CREATE_LINK fmsplit.1.gz ${doc}/fmedit.1.gz SYMBOLIC)
   file(CREATE_LINK fmsplit.1.gz ${doc}/git-merge-record.1.gz SYMBOLIC)
-  install(FILES ${doc}/fmsplit.1.gz ${doc}/fmjoin.1.gz ${doc}/git-merge-record.1.gz
+  install(FILES ${doc}/fmsplit.1.gz ${doc}/fmjoin.1.gz ${doc}/fmedit.1.gz ${doc}/git-merge-record.1.gz
     DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   # The merge driver for records kept in git, beside the programs it runs.
   install(PROGRAMS contrib/git-merge-record DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -92,7 +98,9 @@ set(CPACK_PACKAGE_DESCRIPTION
   "fmsplit turns a database record of the Advanced Revelation kind, whose fields
 are separated by the field mark byte 0xFE, into a DOS text file with one field
 per CR LF line, so that it can be read, edited, diffed and kept with ordinary
-text tools; fmjoin turns such a text file back into a record.")
+text tools; fmjoin turns such a text file back into a record. fmedit edits a
+record as such a text in the user's editor, and puts it back only when the
+edited text joins into what the user saw.")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_THREADS 1)

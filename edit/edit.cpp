@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 namespace edit {
 
@@ -21,6 +22,7 @@ struct names {
     const char* folder = nullptr; // the private folder of the text
     const char* text = nullptr;   // the text in it
     const char* fresh = nullptr;  // the new record, beside the old one
+    bool fresh_made = false;      // whether the new record is there
 };
 
 names now;
@@ -39,23 +41,26 @@ names now;
 // the editor left it, and the message says where that is.
 [[noreturn]] void kept(const char* opening, const char* name, const char* ending) noexcept
 {
-    if (now.fresh != nullptr)
+    if (now.fresh_made)
         host::remove(now.fresh);
     cerr << opening << name << ending << "; record file " << now.record << " is unchanged, the edited text is kept in "
          << now.text << "\n";
     textstream::exit(255);
 }
 
-// Three pieces as one name, held until the process ends.
-const char* joined(const char* a, const char* b, const char* c) noexcept
+// Pieces of a name as one name, held until the process ends.
+const char* joined(std::initializer_list<const char*> pieces) noexcept
 {
-    const std::size_t na = std::strlen(a), nb = std::strlen(b), nc = std::strlen(c);
-    auto* name = static_cast<char*>(std::malloc(na + nb + nc + 1));
+    std::size_t n = 1;
+    for (const char* piece : pieces)
+        n += std::strlen(piece);
+    auto* name = static_cast<char*>(std::malloc(n));
     if (name == nullptr)
         fatal("Not enough memory to edit record file ", now.record, "");
-    std::memcpy(name, a, na);
-    std::memcpy(name + na, b, nb);
-    std::memcpy(name + na + nb, c, nc + 1);
+    char* end = name;
+    for (const char* piece : pieces)
+        end = static_cast<char*>(std::memcpy(end, piece, std::strlen(piece))) + std::strlen(piece);
+    *end = '\0';
     return name;
 }
 
@@ -177,13 +182,12 @@ struct write_to {
 // record is whole, whatever fails.
 void put_in_place(const host::file& record) noexcept
 {
-    now.fresh = joined(now.record, "~", host::base_name(now.folder));
+    now.fresh = joined({now.record, "~", host::base_name(now.folder)});
     textstream::ofstream dest;
     dest.open(now.fresh, ios::out | ios::noreplace);
-    if (!dest) {
-        now.fresh = nullptr;
+    if (!dest)
         kept("Cannot write a new record file beside ", now.record, "");
-    }
+    now.fresh_made = true;
     bool ok = host::copy_permissions(record, dest.rdbuf()->handle());
     write_to sink{dest};
     const bool text_read = join(sink);
@@ -195,7 +199,7 @@ void put_in_place(const host::file& record) noexcept
         kept("Cannot write a new record file beside ", now.record, "");
     if (!host::replace(now.fresh, now.record))
         kept("Cannot put the new record in place of ", now.record, "");
-    now.fresh = nullptr;
+    now.fresh_made = false;
 }
 
 } // namespace
@@ -218,7 +222,7 @@ int run(int argc, char** argv, const convert::program& p) noexcept
     if (now.folder == nullptr)
         fatal("Cannot make a folder for the text of record file ", now.record, "");
     const char separator[] = {host::separator(), '\0'};
-    now.text = joined(now.folder, separator, joined(host::base_name(now.record), ".txt", ""));
+    now.text = joined({now.folder, separator, host::base_name(now.record), ".txt"});
     textstream::ofstream text;
     text.open(now.text, ios::out | ios::noreplace);
     if (!text)
