@@ -179,10 +179,12 @@ struct write_to {
 
 // The record, written anew beside itself with its permission bits and on
 // the disk, takes the old one's place in one step: until then the old
-// record is whole, whatever fails.
+// record is whole, whatever fails.  A record reached through a symbolic
+// link is written beside the file the link names, which keeps the link.
 void put_in_place(const host::file& record) noexcept
 {
-    now.fresh = joined({now.record, "~", host::base_name(now.folder)});
+    const char* target = host::final_name(now.record);
+    now.fresh = joined({target, "~", host::base_name(now.folder)});
     textstream::ofstream dest;
     dest.open(now.fresh, ios::out | ios::noreplace);
     if (!dest)
@@ -197,7 +199,7 @@ void put_in_place(const host::file& record) noexcept
         kept("Cannot read the edited text", "", "");
     if (!ok || !dest)
         kept("Cannot write a new record file beside ", now.record, "");
-    if (!host::replace(now.fresh, now.record))
+    if (!host::replace(now.fresh, target))
         kept("Cannot put the new record in place of ", now.record, "");
     now.fresh_made = false;
 }

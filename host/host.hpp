@@ -112,6 +112,11 @@ bool replace(const char* from, const char* to) noexcept;
 // Removes a file.
 bool remove(const char* name) noexcept;
 
+// The name of the file itself that name reaches through any symbolic
+// links, held until the process ends; name itself where the host keeps no
+// such links apart, or cannot tell.
+const char* final_name(const char* name) noexcept;
+
 // Makes a new folder in the host's folder for temporary files that only
 // this user may enter, under a name that starts with prefix and that no
 // other folder has.  Its name, held until the process ends, or nullptr.

@@ -189,6 +189,12 @@ bool remove(const char* name) noexcept
     return ::unlink(name) == 0;
 }
 
+const char* final_name(const char* name) noexcept
+{
+    const char* real = ::realpath(name, nullptr);
+    return real != nullptr ? real : name;
+}
+
 namespace {
 
 // A variable of the environment, or nullptr when it is unset or empty.

@@ -568,6 +568,13 @@ bool remove(const char* name) noexcept
     return w.get() != nullptr && ::DeleteFileW(w.get()) != 0;
 }
 
+// Symbolic links are rare on Windows, and only some users may make them:
+// the name is taken as it is.
+const char* final_name(const char* name) noexcept
+{
+    return name;
+}
+
 namespace {
 
 // UTF-16 as UTF-8, on the heap until the process ends; nullptr when memory

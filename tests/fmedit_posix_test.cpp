@@ -93,6 +93,22 @@ TEST(Permissions, TheRecordKeepsItsBitsAndTheTextIsPrivate)
     EXPECT_EQ(mode_of(text), 0600u);
 }
 
+// Through a symbolic link the file it names is edited, and the link stays.
+TEST(Record, ThroughASymbolicLinkTheLinkStays)
+{
+    temp_dir dir;
+    std::filesystem::create_directory(host_path(dir / "real"));
+    write_file(dir / "real/rec", "A\xfe" "B");
+    std::filesystem::create_symlink("real/rec", host_path(dir / "link"));
+    write_file(dir / "edited", "A\r\nC\r\n");
+    outcome o = edit(dir, {dir / "link"}, editor_command(dir, 0, true));
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(host_path(dir / "link")));
+    EXPECT_EQ(read_file(dir / "real/rec"), "A\xfe" "C");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(host_path(dir / "real")),
+                            std::filesystem::directory_iterator()), 1);
+}
+
 // A record whose folder may not be written cannot be written anew beside
 // itself: the old record stays whole, and the edit is kept.
 TEST(Record, InAFolderThatMayNotBeWrittenKeepsTheEdit)

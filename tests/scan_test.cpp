@@ -1,0 +1,67 @@
+// What fmedit finds in a record's text and in the edited text, whatever the
+// blocks the bytes come in.
+#include "edit/scan.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using edit::findings;
+using edit::scanner;
+
+findings scan(const std::string& bytes, std::size_t block)
+{
+    scanner s;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (std::size_t at = 0; at < bytes.size(); at += block)
+        s.feed(p + at, std::min(block, bytes.size() - at));
+    return s.finish();
+}
+
+struct utf8_case {
+    const char* bytes;
+    bool valid;
+};
+
+// Every block size from one byte up gives the same answer.
+TEST(Scan, Utf8AsUnicodeDefinesIt)
+{
+    const utf8_case cases[] = {
+        {"plain", true},
+        {"caf\xc3\xa9", true},
+        {"\xe2\x82\xac and \xf0\x9f\x98\x80", true},
+        {"\xef\xbf\xbd", true},
+        {"caf\x82", false},           // code page 437
+        {"A\xfd" "B", false},         // a value mark
+        {"\xc0\x80", false},          // overlong
+        {"\xe0\x80\xaf", false},      // overlong
+        {"\xed\xa0\x80", false},      // a surrogate
+        {"\xf4\x90\x80\x80", false},  // above U+10FFFF
+        {"\xc3", false},              // cut short at the end
+        {"\xe2\x82" "A", false},      // cut short
+    };
+    for (const utf8_case& c : cases) {
+        for (std::size_t block = 1; block <= 5; ++block)
+            EXPECT_EQ(scan(c.bytes, block).utf8, c.valid) << c.bytes << " in blocks of " << block;
+    }
+}
+
+TEST(Scan, MarksOfAnotherEncodingAndBytesATextCannotKeep)
+{
+    for (std::size_t block = 1; block <= 4; ++block) {
+        EXPECT_TRUE(scan("\xef\xbb\xbfID", block).bom);
+        EXPECT_FALSE(scan("I\xef\xbb\xbf", block).bom) << "only at the start";
+        EXPECT_TRUE(scan("AB\xef\xbf\xbd", block).replacement);
+        EXPECT_FALSE(scan("A\xef\xbf\xbc", block).replacement);
+        EXPECT_TRUE(scan("A\rB", block).lone_cr);
+        EXPECT_TRUE(scan("A\r", block).lone_cr) << "at the end";
+        EXPECT_FALSE(scan("A\r\nB\r\n", block).lone_cr);
+        EXPECT_TRUE(scan("A\x1a", block).ctrl_z);
+        EXPECT_FALSE(scan("plain\r\n", block).high);
+        EXPECT_TRUE(scan("A\xfd", block).high);
+    }
+}
+
+} // namespace
