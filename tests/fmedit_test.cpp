@@ -136,6 +136,22 @@ TEST(Record, ThatMayNotBeWrittenIsRefusedBeforeTheEdit)
     EXPECT_TRUE(nothing_left(dir));
 }
 
+// Where the folder for temporary files is missing, no text can be made,
+// and the record is left as it was.
+TEST(Record, NoFolderForTheTextLeavesItAsItWas)
+{
+    temp_dir dir;
+    write_file(dir / "rec", record_bytes);
+    const std::string missing = dir / "missing";
+    start_options how;
+    how.environment = {"TMPDIR=" + missing, "TMP=" + missing, "TEMP=" + missing};
+    outcome o = edit(dir, {dir / "rec"}, editor_command(dir, 0, false), how);
+    EXPECT_EQ(o.status, 255);
+    EXPECT_EQ(o.err, "Cannot make a folder for the text of record file " + (dir / "rec") + "\r\n");
+    EXPECT_FALSE(exists(dir / "seen"));
+    EXPECT_EQ(read_file(dir / "rec"), record_bytes);
+}
+
 TEST(Usage, ExactlyOneName)
 {
     temp_dir dir;
