@@ -21,7 +21,8 @@ struct names {
     const char* record = nullptr; // as typed
     const char* folder = nullptr; // the private folder of the text
     const char* text = nullptr;   // the text in it
-    const char* fresh = nullptr;  // the new record, beside the old one
+    const char* target = nullptr; // the file the record's name reaches
+    const char* fresh = nullptr;  // the new record, beside it
     bool fresh_made = false;      // whether the new record is there
 };
 
@@ -183,8 +184,8 @@ struct write_to {
 // link is written beside the file the link names, which keeps the link.
 void put_in_place(const host::file& record) noexcept
 {
-    const char* target = host::final_name(now.record);
-    now.fresh = joined({target, "~", host::base_name(now.folder)});
+    now.target = host::final_name(now.record);
+    now.fresh = joined({now.target, "~", host::base_name(now.folder)});
     textstream::ofstream dest;
     dest.open(now.fresh, ios::out | ios::noreplace);
     if (!dest)
@@ -199,7 +200,7 @@ void put_in_place(const host::file& record) noexcept
         kept("Cannot read the edited text", "", "");
     if (!ok || !dest)
         kept("Cannot write a new record file beside ", now.record, "");
-    if (!host::replace(now.fresh, target))
+    if (!host::replace(now.fresh, now.target))
         kept("Cannot put the new record in place of ", now.record, "");
     now.fresh_made = false;
 }
