@@ -6,9 +6,11 @@
 
 #include <cstddef>
 
-#if defined(__SSE2__) || defined(_M_X64)
+#if (defined(__SSE2__) || defined(_M_X64)) && !defined(FMCONVERT_NO_VECTORS)
 #include <emmintrin.h>
 #define CONVERT_SSE2 1
+#else
+#include "textstream/i386/strings.hpp"
 #endif
 
 namespace convert {
@@ -64,9 +66,20 @@ inline void swap_run(unsigned char* dst, const unsigned char* src, std::size_t n
         swap16<Look, Put>(dst + n - 16, src + n - 16);
         return;
     }
-#endif
     for (std::size_t i = 0; i < n; ++i)
         dst[i] = swapped<Look, Put>.to[src[i]];
+#else
+    // Without vector registers, the string instructions find each byte
+    // looked for and move the run before it.
+    while (n != 0) {
+        const std::size_t run = textstream::copy_until(dst, src, n, Look);
+        if (run == n)
+            return;
+        *dst++ = Put;
+        ++src;
+        n -= run + 1;
+    }
+#endif
 }
 
 // Each step maps as many bytes as the get area holds and the put area has

@@ -146,10 +146,13 @@ void _Exit(int status) noexcept
 
 // The string functions are written with the string instructions, so that
 // the compiler cannot turn them into calls to themselves.
+// Four bytes a step, then the one to three left.
 void* memcpy(void* dst, const void* src, std::size_t n) noexcept
 {
     void* d = dst;
-    asm volatile("rep movsb" : "+D"(d), "+S"(src), "+c"(n) : : "memory");
+    std::size_t words = n / 4, rest = n % 4;
+    asm volatile("rep movsl" : "+D"(d), "+S"(src), "+c"(words) : : "memory");
+    asm volatile("rep movsb" : "+D"(d), "+S"(src), "+c"(rest) : : "memory");
     return dst;
 }
 

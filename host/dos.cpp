@@ -309,15 +309,26 @@ bool truncate(const file& f) noexcept
 
 namespace {
 
-// Reads (3Fh) or writes (40h) by handle: the count moved, or -1.  DOS
-// looks for Ctrl-C and Ctrl-Break during these only under BREAK ON, but
-// always during the call that asks whether a key waits (0Bh), which reads
-// nothing: so a block is never moved without a look, under BREAK OFF too.
-long transfer(unsigned function, const file& f, const void* buf, std::size_t n) noexcept
+// DOS looks for Ctrl-C and Ctrl-Break during reads and writes only under
+// BREAK ON, but always during the call that asks whether a key waits (0Bh),
+// which reads nothing.  That call costs about a thousand instructions on
+// FreeDOS, as much as DOS takes to move fifty bytes, so it is made before
+// the first transfer and then before every thirty-second: a key ends a run
+// within 16 KB, under BREAK OFF too, for half a per cent of the run.
+void look_for_break() noexcept
 {
+    static unsigned transfers = 0;
+    if (transfers++ % 32 != 0)
+        return;
     registers look;
     look.ax = 0x0b00;
     dos(look);
+}
+
+// Reads (3Fh) or writes (40h) by handle: the count moved, or -1.
+long transfer(unsigned function, const file& f, const void* buf, std::size_t n) noexcept
+{
+    look_for_break();
     registers r;
     r.ax = function;
     r.bx = static_cast<unsigned>(f.get());

@@ -114,31 +114,52 @@ bool filebuf::sync() noexcept
 }
 
 // Each LF becomes CR LF on its way through a staging area, which is filled
-// to one block of the file at the most; the bytes of the put area that did
-// not fit move to its front, to go with the next block.  So every write but
-// the last of a file moves a whole block (511 bytes when a CR LF would not
-// fit), as many writes as the file has blocks.  A put area without LF goes
-// to the file as it is.
+// to one block of the file; the bytes of the put area that did not fit move
+// to its front, to go with the next block.  A CR LF that would not fit
+// whole is split: its CR ends this block and its LF opens the next.  So
+// every write but the last of a file moves a whole block, as many writes as
+// the file has blocks, each at a block's edge of the file, which a DOS
+// kernel writes without reading the sector first.  A put area without LF
+// goes to the file as it is.
 bool filebuf::write_block() noexcept
 {
     lend_console();
     unsigned char* const b = buf_ + putback;
     const auto count = static_cast<std::size_t>(pptr_ - b);
-    const void* lf = std::memchr(b, LF, count);
+    unsigned char stage[block + expand_slack];
+    std::size_t n = 0, taken = 0;
+    if (flags_ & split_lf) {
+        flags_ &= ~split_lf;
+        stage[n++] = LF;
+        taken = 1;
+    }
+    const void* lf = std::memchr(b + taken, LF, count - taken);
     bool ok;
-    std::size_t taken = count;
-    if (lf == nullptr) {
+    if (lf == nullptr && n == 0) {
         ok = write_out(b, count);
+        taken = count;
     } else {
-        const auto first = static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - b);
-        unsigned char stage[block + expand_slack];
-        std::memcpy(stage, b, first);
-        std::size_t n = first + expand_lf(stage + first, block - first, b + first, count - first, taken);
+        const auto before = static_cast<std::size_t>((lf != nullptr ? static_cast<const unsigned char*>(lf) : b + count) -
+                                                     (b + taken));
+        const std::size_t first = before < block - n ? before : block - n;
+        std::memcpy(stage + n, b + taken, first);
+        n += first;
         taken += first;
+        if (first == before && lf != nullptr) {
+            std::size_t more = 0;
+            n += expand_lf(stage + n, block - n, b + taken, count - taken, more);
+            taken += more;
+        }
+        if (n == block - 1 && taken < count && b[taken] == LF) {
+            stage[n++] = CR;
+            flags_ |= split_lf;
+        }
         ok = write_out(stage, n);
     }
     // After a failed write the rest is dropped, so that a full disk costs
     // one failed write per block rather than a growing backlog.
+    if (!ok)
+        flags_ &= ~split_lf;
     const std::size_t left = ok ? count - taken : 0;
     std::memmove(b, b + taken, left);
     pptr_ = b + left;

@@ -99,6 +99,7 @@ private:
         unitbuf = 0x08,   // write out after every insertion
         probe = 0x10,     // unitbuf only if the handle is a character device
         to_stderr = 0x20, // the lent handle is standard error, else output
+        split_lf = 0x40,  // the LF that opens the put area had its CR written
     };
 
     unsigned char* gptr_;

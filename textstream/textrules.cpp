@@ -1,8 +1,10 @@
 #include "textstream/textrules.hpp"
 
-#if defined(__SSE2__) || defined(_M_X64)
+#if (defined(__SSE2__) || defined(_M_X64)) && !defined(FMCONVERT_NO_VECTORS)
 #include <emmintrin.h>
 #define TEXTRULES_SSE2 1
+#else
+#include "textstream/i386/strings.hpp"
 #endif
 
 namespace textstream {
@@ -161,11 +163,18 @@ std::size_t drop_cr(unsigned char* dst, const unsigned char* src, std::size_t n)
 #ifdef TEXTRULES_SSE2
     drop_cr_groups<group32>(out, p, end);
     drop_cr_groups<group16>(out, p, end);
-#endif
     for (; p < end; ++p) {
         *out = *p;
         out += *p != CR;
     }
+#else
+    // Without vector registers, the string instructions find each CR and
+    // move the run before it.
+    while (p < end) {
+        const auto left = static_cast<std::size_t>(end - p);
+        p += copy_until(out, p, left, CR) != left;
+    }
+#endif
     return static_cast<std::size_t>(out - dst);
 }
 
@@ -180,6 +189,20 @@ std::size_t expand_lf(unsigned char* dst, std::size_t room, const unsigned char*
     expand_lf_groups<group32>(out, full, p, end);
     expand_lf_groups<group16>(out, full, p, end);
     expand_lf_last(out, full, p, end);
+#else
+    // Each run before an LF moves whole, as far as the room takes it with
+    // a CR LF after it; the byte loop below finishes where the room ends.
+    while (p < end && full - out >= 2) {
+        const auto left = static_cast<std::size_t>(end - p);
+        const auto space = static_cast<std::size_t>(full - out) - 2;
+        const std::size_t most = left < space ? left : space;
+        if (copy_until(out, p, most, LF) == most)
+            break;
+        out[0] = CR;
+        out[1] = LF;
+        out += 2;
+        ++p;
+    }
 #endif
     for (; p < end; ++p) {
         if (*p == LF) {
