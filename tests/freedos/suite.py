@@ -166,14 +166,16 @@ def redirection(work, image, programs, check):
     check.equal("E, standard output elsewhere", m.file("E"), b"FMSPLIT completed\r\n")
 
 
-def interrupt(keys, brk):
+def interrupt(keys, brk, redirect=""):
     """A key pressed during a long run, under BREAK ON or OFF: the run ends
     with status 255, the destination holds the first part of the text, and
-    the batch file goes on."""
+    the batch file goes on; also with standard input read from a file,
+    whose bytes the look for the key does not take."""
     def case(work, image, programs, check):
         record = (b"FIELD VALUE " * 6 + b"\xfe") * 8000
-        m = Machine(work, image, programs, {"BIG": record},
-                    [f"BREAK {brk}", "MARK"] + status_lines("S1", "FMSPLIT BIG OUT") + ["DONE"], slow=True)
+        m = Machine(work, image, programs, {"BIG": record, "IN": b"no key here\r\n"},
+                    [f"BREAK {brk}", "MARK"] + status_lines("S1", "FMSPLIT BIG OUT" + redirect) + ["DONE"],
+                    slow=True)
         check.equal("the run started", m.reached(b"M"), True)
         time.sleep(1.0)
         m.press(*keys)
@@ -223,6 +225,7 @@ CASES = {
     "CtrlCUnderBreakOff": interrupt(("ctrl", "c"), "OFF"),
     "CtrlBreakUnderBreakOn": interrupt(("ctrl", "pause"), "ON"),
     "CtrlBreakUnderBreakOff": interrupt(("ctrl", "pause"), "OFF"),
+    "CtrlCWithInputFromAFile": interrupt(("ctrl", "c"), "OFF", " < IN"),
     "WriteProtectedFloppy": write_protected,
     "EmptyDrive": empty_drive,
     "CommandTailOf125": long_tail,
