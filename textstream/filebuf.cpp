@@ -133,23 +133,14 @@ bool filebuf::write_block() noexcept
         stage[n++] = LF;
         taken = 1;
     }
-    const void* lf = std::memchr(b + taken, LF, count - taken);
     bool ok;
-    if (lf == nullptr && n == 0) {
+    if (n == 0 && std::memchr(b, LF, count) == nullptr) {
         ok = write_out(b, count);
         taken = count;
     } else {
-        const auto before = static_cast<std::size_t>((lf != nullptr ? static_cast<const unsigned char*>(lf) : b + count) -
-                                                     (b + taken));
-        const std::size_t first = before < block - n ? before : block - n;
-        std::memcpy(stage + n, b + taken, first);
-        n += first;
-        taken += first;
-        if (first == before && lf != nullptr) {
-            std::size_t more = 0;
-            n += expand_lf(stage + n, block - n, b + taken, count - taken, more);
-            taken += more;
-        }
+        std::size_t more = 0;
+        n += expand_lf(stage + n, block - n, b + taken, count - taken, more);
+        taken += more;
         if (n == block - 1 && taken < count && b[taken] == LF) {
             stage[n++] = CR;
             flags_ |= split_lf;
