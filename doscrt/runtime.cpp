@@ -145,8 +145,8 @@ void _Exit(int status) noexcept
 }
 
 // The string functions are written with the string instructions, so that
-// the compiler cannot turn them into calls to themselves.
-// Four bytes a step, then the one to three left.
+// the compiler cannot turn them into calls to themselves; memcpy moves four
+// bytes a step, then the one to three left.
 void* memcpy(void* dst, const void* src, std::size_t n) noexcept
 {
     void* d = dst;

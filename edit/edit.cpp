@@ -80,10 +80,9 @@ findings write_text(const host::file& record, textstream::ofstream& text, bool& 
         if (got <= 0)
             break;
         const auto n = static_cast<std::size_t>(got);
+        cannot_keep |= std::memchr(block, LF, n) != nullptr;
         for (std::size_t i = 0; i < n; ++i) {
-            const unsigned char b = block[i];
-            cannot_keep |= b == 0x0D || b == LF || b == 0x1A;
-            block[i] = b == FIELD_MARK ? LF : b;
+            block[i] = block[i] == FIELD_MARK ? LF : block[i];
             text.put(static_cast<char>(block[i]));
         }
         scan.feed(block, n);
@@ -91,7 +90,10 @@ findings write_text(const host::file& record, textstream::ofstream& text, bool& 
     const unsigned char end = LF;
     text.put(static_cast<char>(end));
     scan.feed(&end, 1);
-    return scan.finish();
+    // The text holds the record's CRs and Ctrl-Zs as they were.
+    const findings f = scan.finish();
+    cannot_keep |= f.cr || f.ctrl_z;
+    return f;
 }
 
 // The edited text, byte for byte as the editor saved it.

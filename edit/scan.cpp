@@ -10,7 +10,6 @@ void scanner::feed(const unsigned char* p, std::size_t n) noexcept
             found_.lone_cr = true;
         after_cr_ = b == 0x0D;
         found_.cr |= b == 0x0D;
-        found_.lf |= b == 0x0A;
         found_.ctrl_z |= b == 0x1A;
         if (b >= 0x80) {
             found_.high = true;

@@ -10,7 +10,6 @@ namespace edit {
 struct findings {
     bool cr = false;          // a CR anywhere
     bool lone_cr = false;     // a CR with no LF right after it
-    bool lf = false;          // an LF anywhere
     bool ctrl_z = false;      // a Ctrl-Z anywhere
     bool bom = false;         // EF BB BF as the first three bytes
     bool replacement = false; // EF BF BD, the UTF-8 replacement character

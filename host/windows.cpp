@@ -26,6 +26,17 @@ HANDLE handle_of(const file& f) noexcept
     return reinterpret_cast<HANDLE>(f.get());
 }
 
+// UTF-8 as UTF-16, on the heap, for the caller to free; nullptr when the
+// text is not UTF-8 or memory runs out.
+wchar_t* widen(const char* utf8) noexcept
+{
+    const int n = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, nullptr, 0);
+    auto* w = n <= 0 ? nullptr : static_cast<wchar_t*>(std::malloc(static_cast<std::size_t>(n) * sizeof(wchar_t)));
+    if (w != nullptr)
+        ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, w, n);
+    return w;
+}
+
 // A name as UTF-16, converted from UTF-8, on the heap; empty when the name
 // is not valid UTF-8 or memory runs out, so that such a name fails to open.
 // A name whose full path is too long for the plain form, relative or not,
@@ -39,19 +50,15 @@ class wide_name {
 public:
     explicit wide_name(const char* utf8) noexcept
     {
-        const int n = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, nullptr, 0);
-        if (n <= 1)
-            return;
-        auto* plain = static_cast<wchar_t*>(std::malloc(static_cast<std::size_t>(n) * sizeof(wchar_t)));
-        if (plain == nullptr)
-            return;
-        ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, plain, n);
-        const DWORD full = is_whole(plain) ? 0 : ::GetFullPathNameW(plain, 0, nullptr, nullptr);
-        if (static_cast<DWORD>(n) - 1 > longest) {
+        wchar_t* plain = widen(utf8);
+        const std::size_t length = plain == nullptr ? 0 : std::wcslen(plain);
+        if (length == 0 || length > longest) {
             std::free(plain);
             return;
         }
-        if (full == 0 || (fits(static_cast<DWORD>(n)) && fits(full))) {
+        const auto n = static_cast<DWORD>(length + 1);
+        const DWORD full = is_whole(plain) ? 0 : ::GetFullPathNameW(plain, 0, nullptr, nullptr);
+        if (full == 0 || (fits(n) && fits(full))) {
             name_ = plain;
             return;
         }
@@ -585,17 +592,6 @@ const char* narrow(const wchar_t* w) noexcept
     if (s != nullptr)
         to_utf8(w, s);
     return s;
-}
-
-// UTF-8 as UTF-16, on the heap, for the caller to free; nullptr when the
-// text is not UTF-8 or memory runs out.
-wchar_t* widen(const char* utf8) noexcept
-{
-    const int n = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, nullptr, 0);
-    auto* w = n <= 0 ? nullptr : static_cast<wchar_t*>(std::malloc(static_cast<std::size_t>(n) * sizeof(wchar_t)));
-    if (w != nullptr)
-        ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, w, n);
-    return w;
 }
 
 // A variable of the environment as UTF-8, or nullptr when it is unset or
