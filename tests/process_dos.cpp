@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/wait.h>
@@ -58,6 +60,14 @@ void lower_created_names(const std::filesystem::path& folder)
     }
 }
 
+// The FreeDOS boot floppy image when the programs are run on FreeDOS, else
+// null: they are run in DOSBox.
+const char* freedos_image()
+{
+    const char* image = std::getenv("FMCONVERT_FREEDOS_IMAGE");
+    return image != nullptr && *image != 0 ? image : nullptr;
+}
+
 void replace_all(std::string& text, const std::string& from, const std::string& to)
 {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -78,12 +88,22 @@ std::string dos_name(const std::string& name)
     return d;
 }
 
-std::string host_program(const std::string& program)
+std::string stage_drive()
 {
-    return "E:\\" + file_name(program);
+    return freedos_image() != nullptr ? "A:" : "E:";
 }
 
-outcome dosbox(const temp_dir& stage, const dos_session& session)
+std::string floppy_drive()
+{
+    return freedos_image() != nullptr ? "B:" : "A:";
+}
+
+std::string host_program(const std::string& program)
+{
+    return stage_drive() + "\\" + file_name(program);
+}
+
+outcome dos(const temp_dir& stage, const dos_session& session)
 {
     namespace fs = std::filesystem;
     fs::permissions(stage.path(), fs::perms::all);
@@ -92,21 +112,28 @@ outcome dosbox(const temp_dir& stage, const dos_session& session)
         fs::permissions(stage.path() / file_name(p), fs::perms::owner_all | fs::perms::group_exec |
                                                          fs::perms::others_exec | fs::perms::others_read);
     }
-    write_file(stage / "dosbox.conf", config);
     write_file(stage / "T.BAT", "@echo off\r\n" + session.batch);
 
-    std::vector<std::string> args = {"timeout", "-k", "5", "120", "dosbox", "-conf", stage / "dosbox.conf",
-                                     "-c", "mount c " + base_folder(), "-c", "mount e " + stage.name()};
-    for (const std::string& c : session.commands) {
-        args.push_back("-c");
-        args.push_back(c);
+    std::vector<std::string> args = {"timeout", "-k", "5", "150"};
+    if (const char* image = freedos_image()) {
+        args.insert(args.end(), {PYTHON3_PATH, "-B", FREEDOS_SESSION_PATH, image, stage.name()});
+        if (!session.folder.empty())
+            args.insert(args.end(), {"--folder", session.folder});
+        if (!session.floppy.empty())
+            args.insert(args.end(), {"--floppy", session.floppy});
+    } else {
+        write_file(stage / "dosbox.conf", config);
+        args.insert(args.end(), {"dosbox", "-conf", stage / "dosbox.conf", "-c", "mount c " + base_folder(),
+                                 "-c", "mount e " + stage.name()});
+        if (!session.floppy.empty())
+            args.insert(args.end(), {"-c", "imgmount a " + session.floppy + " -t floppy"});
+        for (const char* c : {"c:", "call E:\\T.BAT", "exit"})
+            args.insert(args.end(), {"-c", c});
     }
-    for (const char* c : {"c:", "call E:\\T.BAT", "exit"}) {
-        args.push_back("-c");
-        args.push_back(c);
-    }
-    const bool as_nobody = session.as_ordinary_user && ::geteuid() == 0;
-    const std::string log = stage / "dosbox.log";
+    // DOSBox has its host's access rights; FreeDOS is given them as
+    // read-only attributes.
+    const bool as_nobody = session.as_ordinary_user && ::geteuid() == 0 && freedos_image() == nullptr;
+    const std::string log = stage / "session.log";
     pid_t pid = ::fork();
     if (pid == 0) {
         int in_fd = ::open("/dev/null", O_RDONLY);
@@ -131,6 +158,8 @@ outcome dosbox(const temp_dir& stage, const dos_session& session)
     const std::string code = read_file(stage / "STATUS.TXT");
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && !code.empty())
         o.status = std::stoi(code);
+    else
+        std::fprintf(stderr, "The emulator did not run the batch to its end:\n%s", read_file(log).c_str());
     return o;
 }
 
@@ -144,17 +173,18 @@ outcome run(const temp_dir& dir, const std::string& program, const std::vector<s
     temp_dir stage;
     dos_session s;
     s.programs = {DOS_RUN_PATH, program};
+    s.folder = dir.name();
     s.as_ordinary_user = how.as_ordinary_user;
     if (!how.folder.empty())
         s.batch = "CD " + dos_name(how.folder) + "\r\n";
-    s.batch += "E:\\RUN.COM " + host_program(program);
+    s.batch += host_program(DOS_RUN_PATH) + " " + host_program(program);
     std::vector<std::pair<std::string, std::string>> names;
     for (const std::string& a : args) {
         names.emplace_back(dos_name(a), a);
         s.batch += " " + names.back().first;
     }
     s.batch += "\r\n";
-    outcome o = dosbox(stage, s);
+    outcome o = dos(stage, s);
     std::sort(names.begin(), names.end(),
               [](const auto& x, const auto& y) { return x.first.size() > y.first.size(); });
     for (const auto& [dos, typed] : names) {

@@ -1,4 +1,4 @@
-// The programs on DOS terms, run in DOSBox: the spellings of one name that
+// The programs on DOS terms, run in DOSBox and on FreeDOS: the spellings of one name that
 // DOS makes into one, a long name cut to eight letters, the NUL and CON
 // devices, a full disk, a batch file's errorlevel, and Ctrl-C and critical
 // errors.
@@ -109,12 +109,15 @@ TEST(WriteError, FullDisk)
         temp_dir stage;
         dos_session s;
         s.programs = {DOS_RUN_PATH, *program};
-        s.commands = {"imgmount a " + (dir / "floppy.img") + " -t floppy"};
-        s.batch = "E:\\RUN.COM " + host_program(*program) + " " + dos_name(dir / "src") + " A:\\DST\r\n";
-        outcome o = dosbox(stage, s);
+        s.folder = dir.name();
+        s.floppy = dir / "floppy.img";
+        const std::string dst = floppy_drive() + "\\DST";
+        s.batch = host_program(DOS_RUN_PATH) + " " + host_program(*program) + " " + dos_name(dir / "src") + " " +
+                  dst + "\r\n";
+        outcome o = dos(stage, s);
         EXPECT_EQ(o.status, 255) << *program;
         EXPECT_EQ(o.out, "") << *program;
-        EXPECT_EQ(o.err, "Cannot write destination file A:\\DST\r\n") << *program;
+        EXPECT_EQ(o.err, "Cannot write destination file " + dst + "\r\n") << *program;
         EXPECT_EQ(read_file(dir / "src"), record);
     }
 }
@@ -126,12 +129,14 @@ TEST(ExitStatus, ABatchFileSeesIt)
     temp_dir stage;
     dos_session s;
     s.programs = {fmsplit};
+    s.folder = dir.name();
     const std::string program = host_program(fmsplit);
+    const std::string seen = stage_drive() + "\\SEEN.TXT\r\n";
     s.batch = program + " " + dos_name(dir / "missing") + " " + dos_name(dir / "dst") + "\r\n"
-              "IF ERRORLEVEL 255 ECHO failure seen>>E:\\SEEN.TXT\r\n" +
+              "IF ERRORLEVEL 255 ECHO failure seen>>" + seen +
               program + " " + dos_name(dir / "src") + " " + dos_name(dir / "dst") + "\r\n"
-              "IF NOT ERRORLEVEL 1 ECHO success seen>>E:\\SEEN.TXT\r\n";
-    dosbox(stage, s);
+              "IF NOT ERRORLEVEL 1 ECHO success seen>>" + seen;
+    dos(stage, s);
     EXPECT_EQ(read_file(stage / "SEEN.TXT"), "failure seen\r\nsuccess seen\r\n");
 }
 

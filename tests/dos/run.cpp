@@ -2,7 +2,7 @@
 // in files, which the command interpreter of the emulator cannot do for
 // standard error, and keeps its exit status in a third file:
 //     RUN PROGRAM ARGUMENTS...
-// writes E:\OUT.TXT, E:\ERR.TXT and E:\STATUS.TXT.
+// writes OUT.TXT, ERR.TXT and STATUS.TXT in its own folder.
 #include <cstddef>
 #include <cstdint>
 
@@ -58,6 +58,19 @@ struct [[gnu::packed]] exec_block {
     std::uint16_t fcb2_offset, fcb2_segment;
 };
 
+// A file of RUN.COM's own folder.
+const char* beside(const char* self, const char* name)
+{
+    static char path[96];
+    std::size_t folder = 0, n = 0;
+    for (; self[n] != 0 && n < 80; ++n)
+        if ((path[n] = self[n]) == '\\' || self[n] == ':')
+            folder = n + 1;
+    for (n = 0; (path[folder + n] = name[n]) != 0; ++n) {
+    }
+    return path;
+}
+
 unsigned char tail[128];
 exec_block block;
 
@@ -82,7 +95,7 @@ int main(int argc, char** argv)
     tail[1 + n] = '\r';
     const auto seg = static_cast<std::uint16_t>(segment());
     block = {0, static_cast<std::uint16_t>(address(tail)), seg, 0x5c, seg, 0x6c, seg};
-    if (!redirect(1, "E:\\OUT.TXT") || !redirect(2, "E:\\ERR.TXT"))
+    if (!redirect(1, beside(argv[0], "OUT.TXT")) || !redirect(2, beside(argv[0], "ERR.TXT")))
         return 3;
     ax = 0x4b00;
     if (!dos(ax, address(&block), 0, address(argv[1])))
@@ -96,7 +109,7 @@ int main(int argc, char** argv)
         text[2 - digits++] = static_cast<char>('0' + status % 10);
         status /= 10;
     } while (status != 0);
-    const int h = create("E:\\STATUS.TXT");
+    const int h = create(beside(argv[0], "STATUS.TXT"));
     if (h < 0)
         return 5;
     ax = 0x4000;
