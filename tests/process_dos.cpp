@@ -156,9 +156,10 @@ outcome dos(const temp_dir& stage, const dos_session& session)
     ::waitpid(pid, &status, 0);
     outcome o{-1, read_file(stage / "OUT.TXT"), read_file(stage / "ERR.TXT")};
     const std::string code = read_file(stage / "STATUS.TXT");
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && !code.empty())
+    const bool ended = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (ended && !code.empty())
         o.status = std::stoi(code);
-    else
+    if (!ended)
         std::fprintf(stderr, "The emulator did not run the batch to its end:\n%s", read_file(log).c_str());
     return o;
 }
