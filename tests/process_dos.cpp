@@ -133,7 +133,9 @@ outcome dos(const temp_dir& stage, const dos_session& session)
     // DOSBox has its host's access rights; FreeDOS is given them as
     // read-only attributes.
     const bool as_nobody = session.as_ordinary_user && ::geteuid() == 0 && freedos_image() == nullptr;
-    const std::string log = stage / "session.log";
+    // The log stays off the stage, whose files the session puts on DOS's disk.
+    temp_dir logs;
+    const std::string log = logs / "session.log";
     pid_t pid = ::fork();
     if (pid == 0) {
         int in_fd = ::open("/dev/null", O_RDONLY);

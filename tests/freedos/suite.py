@@ -69,8 +69,8 @@ def redirection(work, image, programs, check):
     old = b"old contents, longer than the converted bytes\r\n"
     text = split(RECORD)
     m = boot(work, image, programs, {"REC": RECORD, "C": old, "T": text},
-                status_lines("S1", "FMSPLIT REC B > B") + status_lines("S2", "FMSPLIT REC C >> C") +
-                status_lines("S3", "FMJOIN T J > J") + status_lines("S4", "FMSPLIT REC D > E"))
+             status_lines("S1", "FMSPLIT REC B > B") + status_lines("S2", "FMSPLIT REC C >> C") +
+             status_lines("S3", "FMJOIN T J > J") + status_lines("S4", "FMSPLIT REC D > E"))
     check.equal("DOS ended", m.wait(), True)
     for name, status, want in (("B", "S1", text), ("C", "S2", text), ("J", "S3", RECORD), ("D", "S4", text)):
         check.equal(name, m.file(name), want)
@@ -86,8 +86,8 @@ def interrupt(keys, brk, redirect=""):
     def case(work, image, programs, check):
         record = (b"FIELD VALUE " * 6 + b"\xfe") * 8000
         m = boot(work, image, programs, {"BIG": record, "IN": b"no key here\r\n"},
-                    [f"BREAK {brk}", "MARK"] + status_lines("S1", "FMSPLIT BIG OUT" + redirect) + ["DONE"],
-                    slow=True)
+                 [f"BREAK {brk}", "MARK"] + status_lines("S1", "FMSPLIT BIG OUT" + redirect) + ["DONE"],
+                 slow=True)
         check.equal("the run started", m.reached(b"M"), True)
         time.sleep(1.0)
         m.press(*keys)
@@ -103,8 +103,8 @@ def write_protected(work, image, programs, check):
     """A destination on a write-protected floppy: the run ends with 255,
     and DOS asks nothing."""
     m = boot(work, image, programs, {"REC": RECORD},
-                status_lines("S1", "FMSPLIT REC B:OUT") + status_lines("S2", "FMJOIN REC B:OUT"),
-                floppy_b="readonly")
+             status_lines("S1", "FMSPLIT REC B:OUT") + status_lines("S2", "FMJOIN REC B:OUT"),
+             floppy_b="readonly")
     check.equal("DOS ended", m.wait(), True)
     check.equal("S1", m.status("S1"), "255")
     check.equal("S2", m.status("S2"), "255")
@@ -113,8 +113,8 @@ def write_protected(work, image, programs, check):
 def empty_drive(work, image, programs, check):
     """A drive without a disk, as file2 and as file1: 255, and no question."""
     m = boot(work, image, programs, {"REC": RECORD},
-                status_lines("S1", "FMSPLIT REC B:OUT") + status_lines("S2", "FMSPLIT B:REC OUT"),
-                floppy_b="empty")
+             status_lines("S1", "FMSPLIT REC B:OUT") + status_lines("S2", "FMSPLIT B:REC OUT"),
+             floppy_b="empty")
     check.equal("DOS ended", m.wait(), True)
     check.equal("S1", m.status("S1"), "255")
     check.equal("S2", m.status("S2"), "255")
