@@ -3,6 +3,7 @@
 #pragma once
 
 #include "textstream/fstream.hpp"
+#include "textstream/textrules.hpp"
 
 #include <cstddef>
 
@@ -16,7 +17,7 @@
 namespace convert {
 
 constexpr unsigned char FIELD_MARK = 0xFE;
-constexpr unsigned char LF = 0x0A;
+using textstream::LF;
 
 // What each byte becomes: itself, but for the one looked for.  A lookup
 // costs one load, where a compare and a conditional move cost two.

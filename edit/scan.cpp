@@ -1,16 +1,23 @@
 #include "edit/scan.hpp"
 
+#include "textstream/textrules.hpp"
+
 namespace edit {
+
+using textstream::CR;
+using textstream::EOF_MARK;
+using textstream::LF;
 
 void scanner::feed(const unsigned char* p, std::size_t n) noexcept
 {
     for (std::size_t i = 0; i < n; ++i) {
         const unsigned char b = p[i];
-        if (after_cr_ && b != 0x0A)
+        if (after_cr_ && b != LF)
             found_.lone_cr = true;
-        after_cr_ = b == 0x0D;
-        found_.cr |= b == 0x0D;
-        found_.ctrl_z |= b == 0x1A;
+        after_cr_ = b == CR;
+        found_.cr |= b == CR;
+        found_.ctrl_z |= after_ctrl_z_;
+        after_ctrl_z_ = b == EOF_MARK;
         if (b >= 0x80) {
             found_.high = true;
             if (last_[0] == 0xEF && last_[1] == 0xBF && b == 0xBD)
@@ -30,7 +37,9 @@ findings scanner::finish() const noexcept
 {
     findings f = found_;
     f.lone_cr |= after_cr_;
+    f.final_ctrl_z = after_ctrl_z_;
     f.utf8 &= need_ == 0;
+    f.empty = count_ == 0;
     return f;
 }
 

@@ -10,11 +10,13 @@ namespace edit {
 struct findings {
     bool cr = false;          // a CR anywhere
     bool lone_cr = false;     // a CR with no LF right after it
-    bool ctrl_z = false;      // a Ctrl-Z anywhere
+    bool ctrl_z = false;      // a Ctrl-Z anywhere but as the very last byte
+    bool final_ctrl_z = false; // a Ctrl-Z as the very last byte, as DOS editors end a text
     bool bom = false;         // EF BB BF as the first three bytes
     bool replacement = false; // EF BF BD, the UTF-8 replacement character
     bool high = false;        // a byte from 0x80 up
     bool utf8 = true;         // the bytes are valid UTF-8 throughout
+    bool empty = true;        // no bytes at all
 };
 
 // Looks at the bytes of one file, fed in blocks of any size; what it finds
@@ -33,6 +35,7 @@ private:
     std::size_t count_ = 0;   // bytes fed so far
     unsigned char last_[2] {}; // the two bytes fed last, the later second
     bool after_cr_ = false;
+    bool after_ctrl_z_ = false;
     // The continuation bytes a UTF-8 sequence still needs, and the range
     // its next byte must fall in.
     unsigned need_ = 0;

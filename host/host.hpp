@@ -94,56 +94,6 @@ bool is_standard_output(const file& f) noexcept;
 std::intptr_t std_output() noexcept;
 std::intptr_t std_error() noexcept;
 
-// True for a file on a disk, which may be replaced by another; false for
-// devices, pipes and terminals.
-bool is_disk_file(const file& f) noexcept;
-
-// Gives f the permission bits that model has, where the host has any.
-bool copy_permissions(const file& model, const file& f) noexcept;
-
-// Writes what the host still holds of f to the disk itself, so that a
-// file renamed afterwards is whole even after a crash.
-bool flush_to_disk(const file& f) noexcept;
-
-// Puts the file named from in place of the one named to, in one step:
-// another program sees either the old file or the new one, never a part.
-bool replace(const char* from, const char* to) noexcept;
-
-// Removes a file.
-bool remove(const char* name) noexcept;
-
-// The name of the file itself that name reaches through any symbolic
-// links, held until the process ends; name itself where the host keeps no
-// such links apart, or cannot tell.
-const char* final_name(const char* name) noexcept;
-
-// Makes a new folder in the host's folder for temporary files that only
-// this user may enter, under a name that starts with prefix and that no
-// other folder has.  Its name, held until the process ends, or nullptr.
-const char* make_private_folder(const char* prefix) noexcept;
-
-// Removes the files in a folder made by make_private_folder, and then the
-// folder; false when anything is left.
-bool remove_folder(const char* name) noexcept;
-
-// The part of a name after its last folder separator.
-const char* base_name(const char* name) noexcept;
-
-// The separator the host puts between a folder and a name in it.
-char separator() noexcept;
-
-// The command the user chose for editing a text: VISUAL, else EDITOR, else
-// the host's own plain editor (vi; notepad on Windows).  An empty variable
-// counts as unset.
-const char* editor() noexcept;
-
-// Runs command, a command line that may carry arguments of its own, with
-// argument after them as one more word, on this process's terminal and
-// standard channels, and waits for it to end.  Its exit status (one ended
-// by a signal counts as 128 and the signal's number), or -1 when it could
-// not be started.
-int run_command(const char* command, const char* argument) noexcept;
-
 // Makes argc and argv the program's arguments as UTF-8, where the host keeps
 // its command line in another form; names are passed on in UTF-8 from here
 // up.  A character that UTF-8 cannot hold (half of a UTF-16 pair) is kept

@@ -3,13 +3,10 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace host {
@@ -160,145 +157,6 @@ std::intptr_t std_output() noexcept
 std::intptr_t std_error() noexcept
 {
     return STDERR_FILENO;
-}
-
-bool is_disk_file(const file& f) noexcept
-{
-    struct stat st;
-    return ::fstat(fd(f), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-bool copy_permissions(const file& model, const file& f) noexcept
-{
-    struct stat st;
-    return ::fstat(fd(model), &st) == 0 && ::fchmod(fd(f), st.st_mode & 07777) == 0;
-}
-
-bool flush_to_disk(const file& f) noexcept
-{
-    return ::fsync(fd(f)) == 0;
-}
-
-bool replace(const char* from, const char* to) noexcept
-{
-    return std::rename(from, to) == 0;
-}
-
-bool remove(const char* name) noexcept
-{
-    return ::unlink(name) == 0;
-}
-
-const char* final_name(const char* name) noexcept
-{
-    const char* real = ::realpath(name, nullptr);
-    return real != nullptr ? real : name;
-}
-
-namespace {
-
-// A variable of the environment, or nullptr when it is unset or empty.
-const char* variable(const char* name) noexcept
-{
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0' ? value : nullptr;
-}
-
-} // namespace
-
-// TMPDIR names the folder for temporary files where it is set; mkdtemp
-// makes the folder with the bits 0700 whatever the umask.
-const char* make_private_folder(const char* prefix) noexcept
-{
-    const char* base = variable("TMPDIR");
-    if (base == nullptr)
-        base = "/tmp";
-    const std::size_t n = std::strlen(base) + std::strlen(prefix) + sizeof "/.XXXXXX";
-    auto* name = static_cast<char*>(std::malloc(n));
-    if (name == nullptr)
-        return nullptr;
-    std::snprintf(name, n, "%s/%s.XXXXXX", base, prefix);
-    if (::mkdtemp(name) == nullptr) {
-        std::free(name);
-        return nullptr;
-    }
-    return name;
-}
-
-// Only files are left in such a folder: a text, and what an editor writes
-// beside it (a backup, a swap file).
-bool remove_folder(const char* name) noexcept
-{
-    const int dir_fd = ::open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* dir = dir_fd < 0 ? nullptr : ::fdopendir(dir_fd);
-    if (dir == nullptr) {
-        if (dir_fd >= 0)
-            ::close(dir_fd);
-        return false;
-    }
-    while (const struct dirent* entry = ::readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-            ::unlinkat(dir_fd, entry->d_name, 0);
-    }
-    ::closedir(dir);
-    return ::rmdir(name) == 0;
-}
-
-const char* base_name(const char* name) noexcept
-{
-    const char* slash = std::strrchr(name, '/');
-    return slash != nullptr ? slash + 1 : name;
-}
-
-char separator() noexcept
-{
-    return '/';
-}
-
-const char* editor() noexcept
-{
-    if (const char* visual = variable("VISUAL"))
-        return visual;
-    if (const char* chosen = variable("EDITOR"))
-        return chosen;
-    return "vi";
-}
-
-// As git runs an editor: the shell reads the command, and "$@" hands the
-// argument on as one word whatever it holds.  While the command runs, the
-// keys that interrupt or quit are its own, as with system().
-int run_command(const char* command, const char* argument) noexcept
-{
-    const std::size_t n = std::strlen(command) + sizeof " \"$@\"";
-    auto* script = static_cast<char*>(std::malloc(n));
-    if (script == nullptr)
-        return -1;
-    std::snprintf(script, n, "%s \"$@\"", command);
-    struct sigaction ignore = {}, old_int = {}, old_quit = {};
-    ignore.sa_handler = SIG_IGN;
-    ::sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGINT, &ignore, &old_int);
-    ::sigaction(SIGQUIT, &ignore, &old_quit);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::sigaction(SIGINT, &old_int, nullptr);
-        ::sigaction(SIGQUIT, &old_quit, nullptr);
-        ::execl("/bin/sh", "sh", "-c", script, command, argument, static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    int status = 0;
-    pid_t done = -1;
-    if (pid > 0) {
-        do
-            done = ::waitpid(pid, &status, 0);
-        while (done < 0 && errno == EINTR);
-    }
-    ::sigaction(SIGINT, &old_int, nullptr);
-    ::sigaction(SIGQUIT, &old_quit, nullptr);
-    std::free(script);
-    if (done < 0)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 // The command line is bytes already, passed on as the user typed them.

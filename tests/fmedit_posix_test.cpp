@@ -23,14 +23,14 @@ TEST(RealEditor, VimWithItsDefaults)
         GTEST_SKIP() << "vim is not installed";
     const struct {
         std::string before, after;
-    } cases[] = {{"ID\xfe" "NAME\xfd" "ALIAS\xfe" "CITY", "ID\xfe" "NEW\xfe" "CITY"},
-                 {"ID\xfe" "NAME\xfd" "ALIAS\xfe" "CITY\xfe", "ID\xfe" "NEW\xfe" "CITY\xfe"}};
+    } cases[] = {{"ID\xfe" "NAME\xfd" "ALIAS\xfe" "CITY", "ID\xfe" "NAME\xfd" "ALIAS\xfe" "NEW"},
+                 {"ID\xfe" "NAME\xfd" "ALIAS\xfe" "CITY\xfe", "ID\xfe" "NAME\xfd" "ALIAS\xfe" "NEW\xfe"}};
     for (const auto& c : cases) {
         temp_dir dir;
         write_file(dir / "rec", c.before);
         start_options home;
         home.environment = {"HOME=" + dir.name()};
-        outcome o = edit(dir, {dir / "rec"}, "vim -es -c '2s/.*/NEW/' -c wq", home);
+        outcome o = edit(dir, {dir / "rec"}, "vim -es -c '3s/.*/NEW/' -c wq", home);
         EXPECT_EQ(o.status, 0) << o.err;
         EXPECT_EQ(o.out, "FMEDIT completed\r\n");
         EXPECT_EQ(read_file(dir / "rec"), c.after);

@@ -59,12 +59,14 @@ TEST_P(Edit, PutsBackOnlyWhatJoinsIntoWhatWasShown)
 INSTANTIATE_TEST_SUITE_P(
     Cases, Edit,
     ::testing::Values(
-        edit_case{"FieldChanged", record_bytes, "ID\r\nNEW\r\nCITY\r\n", 0, "ID\xfe" "NEW\xfe" "CITY", ""},
-        edit_case{"FinalLineEndLeftOut", record_bytes, "ID\r\nNEW\r\nCITY", 0, "ID\xfe" "NEW\xfe" "CITY", ""},
-        edit_case{"LfLineEnds", record_bytes, "ID\nNEW\nCITY\n", 0, "ID\xfe" "NEW\xfe" "CITY", ""},
+        edit_case{"FieldChanged", record_bytes, "ID\r\nNEW\xfd" "X\r\nCITY\r\n", 0, "ID\xfe" "NEW\xfd" "X\xfe" "CITY", ""},
+        edit_case{"FinalLineEndLeftOut", record_bytes, "ID\r\nNEW\xfd" "X\r\nCITY", 0, "ID\xfe" "NEW\xfd" "X\xfe" "CITY", ""},
+        edit_case{"LfLineEnds", record_bytes, "ID\nNEW\xfd" "X\nCITY\n", 0, "ID\xfe" "NEW\xfd" "X\xfe" "CITY", ""},
         edit_case{"FieldAdded", record_bytes, "ID\r\nNAME\xfd" "ALIAS\r\nCITY\r\nZIP\r\n", 0,
                   record_bytes + "\xfe" "ZIP", ""},
         edit_case{"RecordEndingInAFieldMark", "A\xfe" "B\xfe", "A\r\nC\r\n\r\n", 0, "A\xfe" "C\xfe", ""},
+        edit_case{"DosEndOfFileMark", record_bytes, "ID\r\nNAME\xfd" "ALIAS\r\nNEW\r\n\x1a", 0,
+                  "ID\xfe" "NAME\xfd" "ALIAS\xfe" "NEW", ""},
         edit_case{"EverythingDeleted", record_bytes, "", 0, "", ""},
         edit_case{"NothingSaved", record_bytes, nullptr, 0, record_bytes, ""},
         edit_case{"SavedWithOtherLineEnds", record_bytes, "ID\nNAME\xfd" "ALIAS\nCITY", 0, record_bytes, ""},
@@ -86,7 +88,9 @@ INSTANTIATE_TEST_SUITE_P(
         edit_case{"ReplacementCharacter", record_bytes, "ID\r\nNAME\xef\xbf\xbd" "ALIAS\r\nCITY\r\n", 0,
                   record_bytes, "The edited text holds the UTF-8 replacement character"},
         edit_case{"SavedAsUtf8", "CAF\x82\xfe" "X", "CAF\xc3\xa9\r\nX\r\n", 0, "CAF\x82\xfe" "X",
-                  "The edited text was saved as UTF-8, and the record was not"}),
+                  "The edited text was saved as UTF-8, and the record was not"},
+        edit_case{"HighBytesDropped", record_bytes, "ID\r\nNAMEALIAS\r\nCITY\r\n", 0, record_bytes,
+                  "The edited text holds none of the bytes from 0x80 up that the record held"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // A record that would not come back byte for byte through its text is

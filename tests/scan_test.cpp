@@ -58,7 +58,10 @@ TEST(Scan, MarksOfAnotherEncodingAndBytesATextCannotKeep)
         EXPECT_TRUE(scan("A\rB", block).lone_cr);
         EXPECT_TRUE(scan("A\r", block).lone_cr) << "at the end";
         EXPECT_FALSE(scan("A\r\nB\r\n", block).lone_cr);
-        EXPECT_TRUE(scan("A\x1a", block).ctrl_z);
+        EXPECT_TRUE(scan("A\x1a" "B", block).ctrl_z);
+        EXPECT_FALSE(scan("A\r\n\x1a", block).ctrl_z) << "the end of a DOS text";
+        EXPECT_TRUE(scan("A\r\n\x1a", block).final_ctrl_z);
+        EXPECT_FALSE(scan("A\x1a" "B", block).final_ctrl_z);
         EXPECT_FALSE(scan("plain\r\n", block).high);
         EXPECT_TRUE(scan("A\xfd", block).high);
     }

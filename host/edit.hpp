@@ -1,0 +1,100 @@
+// The host's services for editing a record: what fmedit needs beyond the
+// file and console services of every program.  Each host that can start an
+// editor implements them in a file of its own beside this header.
+#pragma once
+
+#include "host/host.hpp"
+
+#include <cstdint>
+
+namespace host {
+
+// From here on a hangup, a request to terminate, an interrupt or a quit
+// (on Windows Ctrl-C, Ctrl-Break and the closing of the console) ends
+// nothing by itself: it is noted, for stopped() to tell, so that the run
+// can leave everything whole first.  Files made from here on are the
+// user's alone, whatever the umask.
+void catch_stops() noexcept;
+
+// True once such a stop was noted.
+bool stopped() noexcept;
+
+// Opens an existing file for reading without waiting for anything: a FIFO
+// opens at once, and is_disk_file() then tells it apart.
+file open_record(const char* name) noexcept;
+
+// Opens an existing file for reading and writing, at its start, without
+// waiting.
+file open_update(const char* name) noexcept;
+
+// True for a file on a disk, which may be replaced by another; false for
+// devices, pipes, terminals and folders.
+bool is_disk_file(const file& f) noexcept;
+
+// Readies fresh, a new file of this user's, to take the place of the file
+// record has open (named name) by replace(): gives it what record has
+// beyond its bytes (owner, group, permission bits, extended attributes and
+// access lists) where this user may.  False when fresh would differ from
+// record in any of these all the same, or when record has other names
+// (hard links) that a replaced file would leave behind, or when the host
+// could not replace it now: then record is to be written in place.
+bool ready_to_replace(const file& record, const file& fresh, const char* name) noexcept;
+
+// Writes what the host still holds of f to the disk itself, so that a
+// file renamed afterwards is whole even after a crash.
+bool flush_to_disk(const file& f) noexcept;
+
+// Puts the file named from in place of the one named to, in one step:
+// another program sees either the old file or the new one, never a part.
+bool replace(const char* from, const char* to) noexcept;
+
+// Removes a file.
+bool remove(const char* name) noexcept;
+
+// The name of the file itself that name reaches through any symbolic
+// links, held until the process ends; name itself where the host keeps no
+// such links apart, or cannot tell.
+const char* final_name(const char* name) noexcept;
+
+// Makes a new folder in the host's folder for temporary files that only
+// this user may enter, whatever the umask, under a name that starts with
+// prefix and that no other folder has.  Its name, held until the process
+// ends, or nullptr.
+const char* make_private_folder(const char* prefix) noexcept;
+
+// Removes a folder with everything in it, folders too; links in it are
+// removed, never followed.  False when anything is left.
+bool remove_folder(const char* name) noexcept;
+
+// The part of a name after its last folder separator.
+const char* base_name(const char* name) noexcept;
+
+// The separator the host puts between a folder and a name in it.
+char separator() noexcept;
+
+// A variable of the environment as UTF-8, held until the process ends, or
+// nullptr when it is unset or empty.
+const char* variable(const char* name) noexcept;
+
+// The host's own plain editor: vi; notepad on Windows.
+const char* plain_editor() noexcept;
+
+// Runs command, a command line that may carry arguments of its own, with
+// argument after them as one more word, on this process's terminal and
+// standard channels, and waits for it to end.  While it runs, the keys that
+// interrupt or quit are its own and are not noted as stops; a hangup or a
+// request to terminate is noted and passed on to it.  Its exit status (one
+// ended by a signal counts as 128 and the signal's number), or -1 when it
+// could not be started.
+int run_command(const char* command, const char* argument) noexcept;
+
+// True when both standard input and standard error are a terminal, where
+// a user can be asked.
+bool can_ask() noexcept;
+
+// Reads the line the user types on standard input: true when it starts
+// with y or Y; false for anything else, at the end of the input, and when
+// a stop is noted while it waits.
+bool answer_is_yes() noexcept;
+
+} // namespace host

@@ -1,0 +1,354 @@
+// The editing services over POSIX.
+#include "host/edit.hpp"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
+#ifdef __linux__
+#include <sys/xattr.h>
+#endif
+
+namespace host {
+
+namespace {
+
+int fd(const file& f) noexcept
+{
+    return static_cast<int>(f.get());
+}
+
+// The stops caught, and what each was before, for the editor to start with.
+constexpr int stops[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
+struct sigaction before[4];
+mode_t umask_before = 0;
+
+volatile std::sig_atomic_t noted = 0;
+volatile pid_t child = 0;
+
+// A stop is noted; while the editor runs, it is passed on to the editor,
+// which ends as it would have on its own and leaves the text to be kept.
+void note(int sig) noexcept
+{
+    noted = sig;
+    if (child > 0)
+        ::kill(child, sig);
+}
+
+// A stop ignored when fmedit started (as nohup ignores a hangup) stays
+// ignored; the others are noted.
+void set_stop(int index, void (*handler)(int)) noexcept
+{
+    if (before[index].sa_handler == SIG_IGN)
+        return;
+    struct sigaction sa = {};
+    sa.sa_handler = handler;
+    ::sigemptyset(&sa.sa_mask);
+    ::sigaction(stops[index], &sa, nullptr);
+}
+
+// Opens with O_NONBLOCK, so that a FIFO without a writer does not hold the
+// open; a regular file reads and writes as ever, whatever the flag.
+file open_now(const char* name, int how) noexcept
+{
+    const int h = ::open(name, how | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (h < 0)
+        return file();
+    file f(h);
+    struct stat st;
+    if (::fstat(h, &st) != 0 || S_ISDIR(st.st_mode))
+        return file();
+    if (S_ISREG(st.st_mode))
+        ::fcntl(h, F_SETFL, ::fcntl(h, F_GETFL) & ~O_NONBLOCK);
+    return f;
+}
+
+#ifdef __linux__
+// The names of a file's extended attributes, NUL after each; n is their
+// length.  nullptr with n 0 when it has none.
+char* attribute_names(int h, ssize_t& n) noexcept
+{
+    for (;;) {
+        n = ::flistxattr(h, nullptr, 0);
+        if (n <= 0) {
+            n = n < 0 && errno != ENOTSUP ? -1 : 0;
+            return nullptr;
+        }
+        auto* names = static_cast<char*>(std::malloc(static_cast<std::size_t>(n)));
+        if (names == nullptr) {
+            n = -1;
+            return nullptr;
+        }
+        const ssize_t got = ::flistxattr(h, names, static_cast<std::size_t>(n));
+        if (got >= 0) {
+            n = got;
+            return names;
+        }
+        std::free(names);
+        if (errno != ERANGE) {
+            n = -1;
+            return nullptr;
+        }
+    }
+}
+
+// An attribute's value on the heap, its length in n; nullptr when it
+// cannot be read (or has none, n then 0).
+char* attribute(int h, const char* name, ssize_t& n) noexcept
+{
+    n = ::fgetxattr(h, name, nullptr, 0);
+    if (n <= 0)
+        return nullptr;
+    auto* value = static_cast<char*>(std::malloc(static_cast<std::size_t>(n)));
+    if (value != nullptr)
+        n = ::fgetxattr(h, name, value, static_cast<std::size_t>(n));
+    if (value == nullptr || n < 0) {
+        std::free(value);
+        n = -1;
+        return nullptr;
+    }
+    return value;
+}
+
+// Gives to the extended attributes (access lists among them) that from
+// has, and true when to then has exactly those: none it lacks, none more
+// (a folder's default access list gives a new file one), each value equal.
+bool same_attributes(int from, int to) noexcept
+{
+    ssize_t nf = 0, nt = 0;
+    char* theirs = attribute_names(from, nf);
+    bool same = nf >= 0;
+    for (ssize_t i = 0; same && i < nf; i += static_cast<ssize_t>(std::strlen(theirs + i)) + 1) {
+        ssize_t n = 0;
+        char* value = attribute(from, theirs + i, n);
+        same = n >= 0 && ::fsetxattr(to, theirs + i, value, static_cast<std::size_t>(n), 0) == 0;
+        std::free(value);
+    }
+    char* ours = same ? attribute_names(to, nt) : nullptr;
+    same = same && nt >= 0;
+    for (ssize_t i = 0; same && i < nt; i += static_cast<ssize_t>(std::strlen(ours + i)) + 1) {
+        ssize_t a = 0, b = 0;
+        char* x = attribute(from, ours + i, a);
+        char* y = attribute(to, ours + i, b);
+        same = a >= 0 && a == b && (a == 0 || std::memcmp(x, y, static_cast<std::size_t>(a)) == 0);
+        std::free(x);
+        std::free(y);
+    }
+    std::free(theirs);
+    std::free(ours);
+    return same;
+}
+#else
+// Where the host has no extended attributes that this layer can read, a
+// file is taken to have none.
+bool same_attributes(int, int) noexcept
+{
+    return true;
+}
+#endif
+
+int remove_entry(const char* path, const struct stat*, int, struct FTW*) noexcept
+{
+    std::remove(path);
+    return 0;
+}
+
+} // namespace
+
+void catch_stops() noexcept
+{
+    for (int i = 0; i < 4; ++i)
+        ::sigaction(stops[i], nullptr, &before[i]);
+    for (int i = 0; i < 4; ++i)
+        set_stop(i, note);
+    umask_before = ::umask(077);
+}
+
+bool stopped() noexcept
+{
+    return noted != 0;
+}
+
+file open_record(const char* name) noexcept
+{
+    return open_now(name, O_RDONLY);
+}
+
+file open_update(const char* name) noexcept
+{
+    file f = open_now(name, O_RDWR);
+    return is_disk_file(f) ? std::move(f) : file();
+}
+
+bool is_disk_file(const file& f) noexcept
+{
+    struct stat st;
+    return f.is_open() && ::fstat(fd(f), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The owner and group go first: a change of owner takes away the
+// set-user-ID and set-group-ID bits, which are then given back only to a
+// file of the record's own owner.  The new file is looked at again
+// afterwards, for what the host quietly did not do.
+bool ready_to_replace(const file& record, const file& fresh, const char*) noexcept
+{
+    struct stat r, f;
+    if (::fstat(fd(record), &r) != 0 || ::fstat(fd(fresh), &f) != 0 || !S_ISREG(r.st_mode) || r.st_nlink != 1)
+        return false;
+    if ((r.st_uid != f.st_uid || r.st_gid != f.st_gid) && ::fchown(fd(fresh), r.st_uid, r.st_gid) != 0)
+        return false;
+    if (::fchmod(fd(fresh), r.st_mode & 07777) != 0 || !same_attributes(fd(record), fd(fresh)))
+        return false;
+    return ::fstat(fd(fresh), &f) == 0 && f.st_uid == r.st_uid && f.st_gid == r.st_gid &&
+           (f.st_mode & 07777) == (r.st_mode & 07777) && f.st_dev == r.st_dev;
+}
+
+bool flush_to_disk(const file& f) noexcept
+{
+    return ::fsync(fd(f)) == 0;
+}
+
+bool replace(const char* from, const char* to) noexcept
+{
+    return std::rename(from, to) == 0;
+}
+
+bool remove(const char* name) noexcept
+{
+    return ::unlink(name) == 0;
+}
+
+const char* final_name(const char* name) noexcept
+{
+    const char* real = ::realpath(name, nullptr);
+    return real != nullptr ? real : name;
+}
+
+// TMPDIR names the folder for temporary files where it is set.  mkdtemp
+// gives the folder the bits 0700 less the umask, so they are set again.
+const char* make_private_folder(const char* prefix) noexcept
+{
+    const char* base = variable("TMPDIR");
+    if (base == nullptr)
+        base = "/tmp";
+    const std::size_t n = std::strlen(base) + std::strlen(prefix) + sizeof "/.XXXXXX";
+    auto* name = static_cast<char*>(std::malloc(n));
+    if (name == nullptr)
+        return nullptr;
+    std::snprintf(name, n, "%s/%s.XXXXXX", base, prefix);
+    if (::mkdtemp(name) == nullptr) {
+        std::free(name);
+        return nullptr;
+    }
+    if (::chmod(name, 0700) != 0) {
+        ::rmdir(name);
+        std::free(name);
+        return nullptr;
+    }
+    return name;
+}
+
+// What an editor leaves beside the text (a backup, a swap file, a folder
+// of its own) goes too; a symbolic link is removed, never followed.
+bool remove_folder(const char* name) noexcept
+{
+    ::nftw(name, remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+    struct stat st;
+    return ::lstat(name, &st) != 0;
+}
+
+const char* base_name(const char* name) noexcept
+{
+    const char* slash = std::strrchr(name, '/');
+    return slash != nullptr ? slash + 1 : name;
+}
+
+char separator() noexcept
+{
+    return '/';
+}
+
+const char* variable(const char* name) noexcept
+{
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
+const char* plain_editor() noexcept
+{
+    return "vi";
+}
+
+// As git runs an editor: the shell reads the command, and "$@" hands the
+// argument on as one word whatever it holds.  The editor starts with the
+// umask and the signal actions that fmedit was given.
+int run_command(const char* command, const char* argument) noexcept
+{
+    const std::size_t n = std::strlen(command) + sizeof " \"$@\"";
+    auto* script = static_cast<char*>(std::malloc(n));
+    if (script == nullptr)
+        return -1;
+    std::snprintf(script, n, "%s \"$@\"", command);
+    set_stop(2, SIG_IGN);
+    set_stop(3, SIG_IGN);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        for (int i = 0; i < 4; ++i)
+            ::sigaction(stops[i], &before[i], nullptr);
+        ::umask(umask_before);
+        ::execl("/bin/sh", "sh", "-c", script, command, argument, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    child = pid;
+    // A stop that came before the editor was known is passed on now.
+    if (pid > 0 && noted != 0)
+        ::kill(pid, noted);
+    int status = 0;
+    pid_t done = -1;
+    if (pid > 0) {
+        do
+            done = ::waitpid(pid, &status, 0);
+        while (done < 0 && errno == EINTR);
+    }
+    child = 0;
+    set_stop(2, note);
+    set_stop(3, note);
+    std::free(script);
+    if (done < 0)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+bool can_ask() noexcept
+{
+    return ::isatty(STDIN_FILENO) == 1 && ::isatty(STDERR_FILENO) == 1;
+}
+
+// The line is read a byte at a time, so that nothing after it is taken
+// from the input; a stop breaks off the wait.
+bool answer_is_yes() noexcept
+{
+    bool first = true, yes = false;
+    for (;;) {
+        char c = 0;
+        const ssize_t got = ::read(STDIN_FILENO, &c, 1);
+        if (got < 0 && errno == EINTR && noted == 0)
+            continue;
+        if (got <= 0 || noted != 0)
+            return false;
+        if (c == '\n')
+            return yes;
+        if (first)
+            yes = c == 'y' || c == 'Y';
+        first = false;
+    }
+}
+
+} // namespace host
