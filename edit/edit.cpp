@@ -411,6 +411,17 @@ void put_in_place() noexcept
         write_in_place();
 }
 
+// True when the edited text joins into what was shown.  The copy of what
+// was shown is closed on return: an open file cannot be removed on every
+// host.
+bool unchanged() noexcept
+{
+    same_as_shown shown;
+    if (!join(shown) || shown.failed())
+        kept("Cannot read the edited text", "", "");
+    return shown.same();
+}
+
 // The record's text and the copy of what was shown, made in the private
 // folder.  The text is closed before any failure is reported: an open
 // file cannot be removed on every host.
@@ -468,12 +479,7 @@ int run(int argc, char** argv, const convert::program& p) noexcept
 
     edit_text(shown);
 
-    same_as_shown old;
-    if (!join(old))
-        kept("Cannot read the edited text", "", "");
-    if (old.failed())
-        kept("Cannot read the edited text", "", "");
-    if (old.same()) {
+    if (unchanged()) {
         host::remove_folder(now.folder);
         textstream::cout << "Record file " << now.record << " is unchanged\n";
         return 0;

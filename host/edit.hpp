@@ -81,9 +81,11 @@ const char* plain_editor() noexcept;
 
 // Runs command, a command line that may carry arguments of its own, with
 // argument after them as one more word, on this process's terminal and
-// standard channels, and waits for it to end.  While it runs, the keys that
-// interrupt or quit are its own and are not noted as stops; a hangup or a
-// request to terminate is noted and passed on to it.  Its exit status (one
+// standard channels, and waits for it to end, whatever stops are noted
+// meanwhile: the editor has the text open.  While it runs, the keys that
+// interrupt or quit are its own and are not noted as stops; a hangup (which
+// a closed terminal sends the editor too) or a request to terminate is
+// noted.  Its exit status (one
 // ended by a signal counts as 128 and the signal's number), or -1 when it
 // could not be started.
 int run_command(const char* command, const char* argument) noexcept;

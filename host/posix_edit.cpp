@@ -31,15 +31,10 @@ struct sigaction before[4];
 mode_t umask_before = 0;
 
 volatile std::sig_atomic_t noted = 0;
-volatile pid_t child = 0;
 
-// A stop is noted; while the editor runs, it is passed on to the editor,
-// which ends as it would have on its own and leaves the text to be kept.
 void note(int sig) noexcept
 {
     noted = sig;
-    if (child > 0)
-        ::kill(child, sig);
 }
 
 // A stop ignored when fmedit started (as nohup ignores a hangup) stays
@@ -306,10 +301,6 @@ int run_command(const char* command, const char* argument) noexcept
         ::execl("/bin/sh", "sh", "-c", script, command, argument, static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    child = pid;
-    // A stop that came before the editor was known is passed on now.
-    if (pid > 0 && noted != 0)
-        ::kill(pid, noted);
     int status = 0;
     pid_t done = -1;
     if (pid > 0) {
@@ -317,7 +308,6 @@ int run_command(const char* command, const char* argument) noexcept
             done = ::waitpid(pid, &status, 0);
         while (done < 0 && errno == EINTR);
     }
-    child = 0;
     set_stop(2, note);
     set_stop(3, note);
     std::free(script);

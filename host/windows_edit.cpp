@@ -1,0 +1,310 @@
+// The editing services over the Win32 API.
+#include "host/edit.hpp"
+#include "host/windows/names.hpp"
+
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+
+namespace host {
+
+using namespace win32;
+
+namespace {
+
+volatile LONG noted = 0;
+volatile LONG editing = 0;
+
+// Every event of the console is noted, but for the keys that interrupt
+// while the editor runs: those reach every program of the console, and are
+// the editor's own.  The closing of the console ends the process once this
+// returns, whatever it answers; the text is in the user's folder for
+// temporary files by then.
+BOOL WINAPI note(DWORD event) noexcept
+{
+    if ((event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) && editing != 0)
+        return TRUE;
+    ::InterlockedExchange(&noted, 1);
+    return TRUE;
+}
+
+// Removes what the folder path[0, n) holds, folders in it too; a link to a
+// folder (a junction or a symbolic link) is removed as the link, never
+// entered.  path has room for room characters.
+void empty_folder(wchar_t* path, std::size_t n, std::size_t room) noexcept
+{
+    if (n + 3 > room)
+        return;
+    std::wmemcpy(path + n, L"\\*", 3);
+    WIN32_FIND_DATAW found;
+    HANDLE h = ::FindFirstFileW(path, &found);
+    if (h == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if (std::wcscmp(found.cFileName, L".") == 0 || std::wcscmp(found.cFileName, L"..") == 0)
+            continue;
+        const std::size_t length = std::wcslen(found.cFileName);
+        if (n + length + 2 > room)
+            continue;
+        path[n] = L'\\';
+        std::wmemcpy(path + n + 1, found.cFileName, length + 1);
+        ::SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            ::DeleteFileW(path);
+            continue;
+        }
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            empty_folder(path, n + 1 + length, room);
+        path[n + 1 + length] = L'\0';
+        ::RemoveDirectoryW(path);
+    } while (::FindNextFileW(h, &found) != 0);
+    ::FindClose(h);
+}
+
+} // namespace
+
+void catch_stops() noexcept
+{
+    ::SetConsoleCtrlHandler(note, TRUE);
+}
+
+bool stopped() noexcept
+{
+    return noted != 0;
+}
+
+// Opening a file never waits on this host: a pipe's name that has no
+// server fails at once.
+file open_record(const char* name) noexcept
+{
+    return open_read(name);
+}
+
+file open_update(const char* name) noexcept
+{
+    wide_name w(name);
+    if (w.get() == nullptr)
+        return file();
+    HANDLE h = ::CreateFileW(w.get(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return file();
+    file f(reinterpret_cast<std::intptr_t>(h));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (::GetFileType(h) != FILE_TYPE_DISK || ::GetFileInformationByHandle(h, &info) == 0 ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
+        return file();
+    return f;
+}
+
+bool is_disk_file(const file& f) noexcept
+{
+    return f.is_open() && ::GetFileType(handle_of(f)) == FILE_TYPE_DISK;
+}
+
+// ReplaceFileW gives the new file the old one's attributes, access list
+// and streams.  It cannot keep a second name (a hard link) of the old one,
+// and when another program holds the old one open without sharing its
+// deletion, it fails only after leaving a temporary file of its own beside
+// it: both are found out first.
+bool ready_to_replace(const file& record, const file&, const char* name) noexcept
+{
+    BY_HANDLE_FILE_INFORMATION info;
+    if (::GetFileInformationByHandle(handle_of(record), &info) == 0 || info.nNumberOfLinks != 1)
+        return false;
+    wide_name w(name);
+    if (w.get() == nullptr)
+        return false;
+    HANDLE h = ::CreateFileW(w.get(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    ::CloseHandle(h);
+    return true;
+}
+
+bool flush_to_disk(const file& f) noexcept
+{
+    return ::FlushFileBuffers(handle_of(f)) != 0;
+}
+
+// ReplaceFileW takes full names only.  Where it could remove the old file
+// but not rename the new one, the new one still has its name, and is moved
+// in place of the old one's.
+bool replace(const char* from, const char* to) noexcept
+{
+    wchar_t* source = full_name(from);
+    wchar_t* target = full_name(to);
+    bool done = source != nullptr && target != nullptr &&
+                ::ReplaceFileW(target, source, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
+    if (!done && source != nullptr && target != nullptr && ::GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT)
+        done = ::MoveFileExW(source, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    std::free(source);
+    std::free(target);
+    return done;
+}
+
+bool remove(const char* name) noexcept
+{
+    wide_name w(name);
+    return w.get() != nullptr && ::DeleteFileW(w.get()) != 0;
+}
+
+// Symbolic links are rare on Windows, and only some users may make them:
+// the name is taken as it is.
+const char* final_name(const char* name) noexcept
+{
+    return name;
+}
+
+// The folder for temporary files of the user (TMP, TEMP or the profile's)
+// is the user's own: a folder made in it is too.
+const char* make_private_folder(const char* prefix) noexcept
+{
+    wchar_t base[MAX_PATH + 1];
+    const DWORD n = ::GetTempPathW(MAX_PATH + 1, base);
+    const std::size_t plen = std::strlen(prefix);
+    if (n == 0 || n > MAX_PATH)
+        return nullptr;
+    auto* name = static_cast<wchar_t*>(std::malloc((n + plen + 8) * sizeof(wchar_t)));
+    if (name == nullptr)
+        return nullptr;
+    std::wmemcpy(name, base, n);
+    for (std::size_t i = 0; i < plen; ++i)
+        name[n + i] = static_cast<wchar_t>(prefix[i]);
+    wchar_t* tail = name + n + plen;
+    tail[0] = L'.';
+    tail[7] = L'\0';
+    LARGE_INTEGER now;
+    ::QueryPerformanceCounter(&now);
+    unsigned long long seed = static_cast<unsigned long long>(now.QuadPart) ^ ::GetCurrentProcessId();
+    const char* made = nullptr;
+    for (int attempt = 0; attempt < 100 && made == nullptr; ++attempt) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        for (int i = 1; i <= 6; ++i)
+            tail[i] = L"abcdefghijklmnopqrstuvwxyz0123456789"[(seed >> (10 + 6 * i)) % 36];
+        if (::CreateDirectoryW(name, nullptr) != 0)
+            made = narrow(name);
+        else if (::GetLastError() != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    std::free(name);
+    return made;
+}
+
+bool remove_folder(const char* name) noexcept
+{
+    wchar_t* folder = widen(name);
+    if (folder == nullptr)
+        return false;
+    const std::size_t n = std::wcslen(folder);
+    // Room for names of MAX_PATH characters, a few folders deep.
+    const std::size_t room = n + 8 * (MAX_PATH + 1) + 3;
+    auto* path = static_cast<wchar_t*>(std::malloc(room * sizeof(wchar_t)));
+    if (path != nullptr) {
+        std::wmemcpy(path, folder, n + 1);
+        empty_folder(path, n, room);
+        std::free(path);
+    }
+    const bool removed = ::RemoveDirectoryW(folder) != 0;
+    std::free(folder);
+    return removed;
+}
+
+const char* base_name(const char* name) noexcept
+{
+    const char* base = name;
+    for (const char* p = name; *p != '\0'; ++p) {
+        if (*p == '\\' || *p == '/' || *p == ':')
+            base = p + 1;
+    }
+    return base;
+}
+
+char separator() noexcept
+{
+    return '\\';
+}
+
+const char* variable(const char* name) noexcept
+{
+    wchar_t* w = widen(name);
+    const DWORD n = w == nullptr ? 0 : ::GetEnvironmentVariableW(w, nullptr, 0);
+    auto* value = n <= 1 ? nullptr : static_cast<wchar_t*>(std::malloc(n * sizeof(wchar_t)));
+    const char* found = nullptr;
+    if (value != nullptr && ::GetEnvironmentVariableW(w, value, n) + 1 == n)
+        found = narrow(value);
+    std::free(value);
+    std::free(w);
+    return found;
+}
+
+const char* plain_editor() noexcept
+{
+    return "notepad";
+}
+
+// The command line is the command as given and the argument in quotes,
+// which a Windows name never holds; the system looks for the program on the
+// PATH.  The editor inherits the console and the standard handles.
+int run_command(const char* command, const char* argument) noexcept
+{
+    const std::size_t nc = std::strlen(command), na = std::strlen(argument);
+    auto* line = static_cast<char*>(std::malloc(nc + na + 4));
+    if (line == nullptr)
+        return -1;
+    std::memcpy(line, command, nc);
+    std::memcpy(line + nc, " \"", 2);
+    std::memcpy(line + nc + 2, argument, na);
+    std::memcpy(line + nc + 2 + na, "\"", 2);
+    wchar_t* wide = widen(line);
+    std::free(line);
+    if (wide == nullptr)
+        return -1;
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    ::InterlockedExchange(&editing, 1);
+    const BOOL started = ::CreateProcessW(nullptr, wide, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+    std::free(wide);
+    if (started == 0) {
+        ::InterlockedExchange(&editing, 0);
+        return -1;
+    }
+    ::WaitForSingleObject(pi.hProcess, INFINITE);
+    ::InterlockedExchange(&editing, 0);
+    DWORD code = 255;
+    if (::GetExitCodeProcess(pi.hProcess, &code) == 0)
+        code = 255;
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(pi.hProcess);
+    return code > 0x7FFFFFFF ? 255 : static_cast<int>(code);
+}
+
+bool can_ask() noexcept
+{
+    DWORD mode;
+    return ::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode) != 0 &&
+           ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+// The console gives a line at a time; it is read a byte at a time, so
+// that nothing after it is taken.  Ctrl-C breaks off the read.
+bool answer_is_yes() noexcept
+{
+    const HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
+    bool first = true, yes = false;
+    for (;;) {
+        char c = 0;
+        DWORD got = 0;
+        if (::ReadFile(in, &c, 1, &got, nullptr) == 0 || got == 0 || noted != 0)
+            return false;
+        if (c == '\n')
+            return yes;
+        if (first)
+            yes = c == 'y' || c == 'Y';
+        first = false;
+    }
+}
+
+} // namespace host
