@@ -1,8 +1,13 @@
-// An editor of the tests' own, for fmedit: editor STATUS SEEN BYTES TEXT.
+// An editor of the tests' own, for fmedit:
+//   editor STATUS SEEN BYTES [HOW RECORD OTHER] TEXT
 // It copies TEXT, as fmedit showed it, to SEEN; writes the bytes of the
 // file BYTES over TEXT, unless BYTES is -; leaves a backup TEXT~ beside it,
-// as Emacs does; and ends with STATUS.
+// as Emacs does; and ends with STATUS.  With HOW it is also another program
+// that writes the record meanwhile: it writes the bytes of the file OTHER
+// into RECORD itself (HOW is in-place) or beside it and renames them over it
+// (HOW is rename).
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -27,12 +32,25 @@ void write_all(const std::string& name, const std::string& bytes)
 
 int main(int argc, char** argv)
 {
-    if (argc != 5)
+    if (argc != 5 && argc != 8)
         return 98;
-    const std::string shown = read_all(argv[4]);
+    const char* text = argv[argc - 1];
+    const std::string shown = read_all(text);
     write_all(argv[2], shown);
-    write_all(std::string(argv[4]) + "~", shown);
+    write_all(std::string(text) + "~", shown);
     if (std::string(argv[3]) != "-")
-        write_all(argv[4], read_all(argv[3]));
+        write_all(text, read_all(argv[3]));
+    if (argc == 8) {
+        const std::string how = argv[4], record = argv[5], other = read_all(argv[6]);
+        if (how == "in-place") {
+            write_all(record, other);
+        } else {
+            write_all(record + ".tmp", other);
+            std::error_code failed;
+            std::filesystem::rename(record + ".tmp", record, failed);
+            if (failed)
+                return 97;
+        }
+    }
     return std::atoi(argv[1]);
 }

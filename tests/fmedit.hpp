@@ -40,12 +40,19 @@ inline std::string editor_command(const temp_dir& dir, int status, bool edited)
            (edited ? "\"" + (dir / "edited") + "\"" : std::string("-"));
 }
 
+// The command of the tests' editor as another program too, which writes
+// the bytes of dir/other into record while the text is open: how is
+// in-place or rename.
+inline std::string other_writer(const temp_dir& dir, bool edited, const char* how, const std::string& record)
+{
+    return editor_command(dir, 0, edited) + " " + how + " \"" + record + "\" \"" + (dir / "other") + "\"";
+}
+
 // A run of fmedit with the given editor and no VISUAL to override it, and
 // with dir/tmp as the folder for temporary files, made here so that any
 // user may write it; the changes to the environment that how gives come
 // after these.
-inline outcome edit(const temp_dir& dir, const std::vector<std::string>& args, const std::string& editor,
-                    start_options how = {})
+inline start_options edit_options(const temp_dir& dir, const std::string& editor, start_options how = {})
 {
     const std::string tmp = dir / "tmp";
     std::filesystem::create_directories(host_path(tmp));
@@ -54,7 +61,13 @@ inline outcome edit(const temp_dir& dir, const std::vector<std::string>& args, c
                                             "TEMP=" + tmp};
     environment.insert(environment.end(), how.environment.begin(), how.environment.end());
     how.environment = environment;
-    return run(dir, fmedit, args, how);
+    return how;
+}
+
+inline outcome edit(const temp_dir& dir, const std::vector<std::string>& args, const std::string& editor,
+                    start_options how = {})
+{
+    return run(dir, fmedit, args, edit_options(dir, editor, how));
 }
 
 // The name of the text a failure kept, as its message gives it.

@@ -3,7 +3,15 @@
 // a record in a folder that may not be written.
 #include "fmedit.hpp"
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <pty.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 namespace {
 
@@ -13,6 +21,37 @@ unsigned mode_of(const std::string& name)
 {
     struct stat st;
     return ::stat(name.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+struct stat stat_of(const std::string& name)
+{
+    struct stat st = {};
+    ::stat(name.c_str(), &st);
+    return st;
+}
+
+// A shell script as an editor: its text is run with the text's name as $1.
+std::string script(const temp_dir& dir, const std::string& name, const std::string& body)
+{
+    const std::string path = dir / name;
+    write_file(path, "#!/bin/sh\n" + body);
+    ::chmod(path.c_str(), 0755);
+    return path;
+}
+
+// The files in a folder.
+long count_in(const std::string& folder)
+{
+    return std::distance(std::filesystem::directory_iterator(host_path(folder)), std::filesystem::directory_iterator());
+}
+
+// The bytes of an extended attribute, or "" when the file has none of that
+// name.
+std::string attribute_of(const std::string& name, const char* attribute)
+{
+    char value[256];
+    const ssize_t n = ::getxattr(name.c_str(), attribute, value, sizeof value);
+    return n > 0 ? std::string(value, static_cast<std::size_t>(n)) : std::string();
 }
 
 // vim with its defaults adds a final line end on save, and keeps the one
@@ -129,6 +168,290 @@ TEST(Record, InAFolderThatMayNotBeWrittenKeepsTheEdit)
                          "/rec is unchanged, the edited text is kept in " + text + "\r\n");
     EXPECT_EQ(read_file(folder + "/rec"), "ID\xfe" "CITY");
     EXPECT_EQ(read_file(text), "ID\r\nTOWN\r\n");
+}
+
+} // namespace
+
+namespace {
+
+// The shell of a script editor, as a line of its own: the pid of fmedit,
+// the grandparent of the editor through the shell that reads its command.
+const std::string fmedit_pid = "FMEDIT=$(cut -d' ' -f4 /proc/$PPID/stat)\n";
+
+// Two fmedit runs on one record: the second starts, and ends, while the
+// first one's text is open.  Neither undoes the other: the second's edit
+// stays, and the first is refused with its own edit kept.
+TEST(AnotherWriter, TwoRunsOnOneRecord)
+{
+    temp_dir dir;
+    write_file(dir / "rec", "ID\xfe" "NAME\xfd" "X\xfe" "CITY");
+    const std::string inner = script(dir, "inner", "sed -i s/CITY/TOWN/ \"$1\"\n");
+    const std::string outer = script(dir, "outer",
+                                     "EDITOR=" + inner + " VISUAL= " + fmedit + " " + (dir / "rec") + " > " +
+                                         (dir / "inner.out") + " || exit 9\nsed -i s/ID/KEY/ \"$1\"\n");
+    outcome o = edit(dir, {dir / "rec"}, outer);
+    EXPECT_EQ(read_file(dir / "inner.out"), "FMEDIT completed\r\n");
+    EXPECT_EQ(read_file(dir / "rec"), "ID\xfe" "NAME\xfd" "X\xfe" "TOWN");
+    EXPECT_EQ(o.status, 255);
+    const std::string text = kept_text(o.err);
+    EXPECT_EQ(o.err, "Record file " + (dir / "rec") +
+                         " was changed by another program while it was edited; the edited text is kept in " + text +
+                         "\r\n");
+    EXPECT_EQ(read_file(text), "KEY\r\nNAME\xfd" "X\r\nCITY\r\n");
+}
+
+// Run as root, as a database's administrator edits its users' records: the
+// new record keeps the owner, the group, the mode with its set-user-ID bit,
+// the extended attributes and access list, and the other names of the
+// record it replaces.  A record that is written in place keeps all of that
+// by being the same file.
+TEST(Root, TheRecordStaysWhatItWasButForItsBytes)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root";
+    // An access list that lets user 1001 write the file: version 2, then
+    // the owner rw, user 1001 rw, the group r, the mask rw, others nothing.
+    const unsigned char acl[] = {2, 0, 0, 0,
+                                 1, 0, 6, 0, 0xff, 0xff, 0xff, 0xff,
+                                 2, 0, 6, 0, 0xe9, 3, 0, 0,
+                                 4, 0, 4, 0, 0xff, 0xff, 0xff, 0xff,
+                                 0x10, 0, 6, 0, 0xff, 0xff, 0xff, 0xff,
+                                 0x20, 0, 0, 0, 0xff, 0xff, 0xff, 0xff};
+    const std::string acl_bytes(reinterpret_cast<const char*>(acl), sizeof acl);
+    const struct {
+        const char* name;
+        unsigned mode;
+        bool link, user_attribute, access_list;
+    } cases[] = {
+        {"OwnedByNobody", 0640, false, false, false},
+        {"SetUserId", 04755, false, false, false},
+        {"SecondHardLink", 0640, true, false, false},
+        {"UserAttribute", 0640, false, true, false},
+        {"AccessList", 0640, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_dir dir;
+        ::chmod(dir.name().c_str(), 0777);
+        const std::string rec = dir / "rec";
+        write_file(rec, "A\xfe" "B\xfd" "C");
+        ASSERT_EQ(::chown(rec.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chmod(rec.c_str(), c.mode), 0);
+        if (c.link)
+            std::filesystem::create_hard_link(rec, dir / "other name");
+        if (c.user_attribute && ::setxattr(rec.c_str(), "user.origin", "db", 2, 0) != 0)
+            GTEST_SKIP() << "the file system keeps no extended attributes: " << std::strerror(errno);
+        if (c.access_list &&
+            ::setxattr(rec.c_str(), "system.posix_acl_access", acl_bytes.data(), acl_bytes.size(), 0) != 0)
+            GTEST_SKIP() << "the file system keeps no access lists: " << std::strerror(errno);
+        const struct stat before = stat_of(rec);
+        write_file(dir / "edited", "A\r\nB\xfd" "D\r\n");
+        outcome o = edit(dir, {rec}, editor_command(dir, 0, true));
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(read_file(rec), "A\xfe" "B\xfd" "D");
+        const struct stat after = stat_of(rec);
+        EXPECT_EQ(after.st_uid, 65534u);
+        EXPECT_EQ(after.st_gid, 65534u);
+        EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+        EXPECT_EQ(after.st_nlink, before.st_nlink);
+        if (c.link) {
+            EXPECT_EQ(read_file(dir / "other name"), "A\xfe" "B\xfd" "D");
+        }
+        if (c.user_attribute) {
+            EXPECT_EQ(attribute_of(rec, "user.origin"), "db");
+        }
+        if (c.access_list) {
+            EXPECT_EQ(attribute_of(rec, "system.posix_acl_access"), acl_bytes);
+        }
+        EXPECT_EQ(count_in(dir.name()), c.link ? 5 : 4) << "rec, edited, seen, tmp and the link alone";
+    }
+}
+
+// A user who may write another user's record, but not give a file to that
+// user, has it written in place: owner, group and mode stay.
+TEST(Record, OfAnotherOwnerIsWrittenInPlace)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to run as another user";
+    temp_dir dir;
+    ::chmod(dir.name().c_str(), 0777);
+    const std::string rec = dir / "rec";
+    write_file(rec, "A\xfe" "B\xfd" "C");
+    ::chmod(rec.c_str(), 0666);
+    const struct stat before = stat_of(rec);
+    start_options ordinary;
+    ordinary.as_ordinary_user = true;
+    outcome o = edit(dir, {rec}, "sed -i s/C/D/", ordinary);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(read_file(rec), "A\xfe" "B\xfd" "D");
+    const struct stat after = stat_of(rec);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, 0u);
+    EXPECT_EQ(after.st_mode & 07777, 0666u);
+    EXPECT_EQ(count_in(dir.name()), 3) << "rec, tmp and the program's copy alone";
+}
+
+// A hangup or a request to terminate while the editor runs waits for the
+// editor; then nothing is written, and the message names the kept text.
+TEST(Stops, WhileTheEditorRunsKeepTheEdit)
+{
+    for (const char* sig : {"HUP", "TERM"}) {
+        SCOPED_TRACE(sig);
+        temp_dir dir;
+        write_file(dir / "rec", "A\xfe" "B\xfd" "C");
+        const std::string editor = script(dir, "editor", fmedit_pid + "sed -i s/C/D/ \"$1\"\nkill -" +
+                                                             std::string(sig) + " $FMEDIT\nsleep 0.2\n");
+        outcome o = edit(dir, {dir / "rec"}, editor);
+        const std::string text = kept_text(o.err);
+        EXPECT_EQ(o.status, 255);
+        EXPECT_EQ(o.err, "Stopped by a signal; record file " + (dir / "rec") +
+                             " is unchanged, the edited text is kept in " + text + "\r\n");
+        EXPECT_EQ(read_file(dir / "rec"), "A\xfe" "B\xfd" "C");
+        EXPECT_EQ(read_file(text), "A\r\nB\xfd" "D\r\n");
+    }
+}
+
+// Interrupts that keep coming once the editor has ended, while a large
+// record is compared and written: the run ends on the first, with the old
+// record whole and nothing beside it, or it was done before.
+TEST(Stops, WhileTheRecordIsWrittenLeaveNothingBesideIt)
+{
+    temp_dir dir;
+    std::string big;
+    for (int i = 0; i < 400000; ++i)
+        big += "FIELD\xfd" "VALUE\xfd" "NUMBER " + std::to_string(i) + "\xfe";
+    write_file(dir / "rec", big);
+    const std::string editor =
+        script(dir, "editor", fmedit_pid + "printf 'MORE\\r\\n' >> \"$1\"\n"
+                              "(while kill -INT $FMEDIT 2>/dev/null; do sleep 0.01; done) &\n");
+    outcome o = edit(dir, {dir / "rec"}, editor);
+    if (o.status == 0) {
+        EXPECT_EQ(read_file(dir / "rec"), big + "MORE");
+    } else {
+        EXPECT_EQ(o.status, 255);
+        EXPECT_EQ(o.err.rfind("Stopped by a signal; record file ", 0), 0u) << o.err;
+        EXPECT_EQ(read_file(dir / "rec"), big);
+    }
+    EXPECT_EQ(count_in(dir.name()), 3) << "rec, editor and tmp alone";
+}
+
+// A FIFO is refused at once, though nothing writes it; a name of the
+// system's longest is edited; a folder for temporary files whose name
+// starts with "-" reaches the editor as no option; under a umask that
+// leaves nothing, the folder is still made and removed.
+TEST(Record, NamesAndFilesOfEveryKind)
+{
+    temp_dir dir;
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0666), 0);
+    outcome o = edit(dir, {dir / "fifo"}, editor_command(dir, 0, false));
+    EXPECT_EQ(o.status, 255);
+    EXPECT_EQ(o.err, "Cannot open record file " + (dir / "fifo") + " for output\r\n");
+
+    const std::string longest = dir / std::string(255, 'r');
+    write_file(longest, "A\xfe" "B\xfd" "C");
+    write_file(dir / "edited", "A\r\nB\xfd" "D\r\n");
+    o = edit(dir, {longest}, editor_command(dir, 0, true));
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(read_file(longest), "A\xfe" "B\xfd" "D");
+
+    std::filesystem::create_directory(host_path(dir / "-t"));
+    start_options dashed;
+    dashed.folder = dir.name();
+    dashed.environment = {"TMPDIR=-t"};
+    write_file(dir / "rec", "A\xfe" "B");
+    o = edit(dir, {"rec"}, "sed -i s/B/D/", dashed);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(read_file(dir / "rec"), "A\xfe" "D");
+    EXPECT_EQ(count_in(dir / "-t"), 0);
+
+    write_file(dir / "rec", "A\xfe" "B");
+    o = run(dir, "/bin/sh", {"-c", "umask 0777; exec \"$0\" \"$@\"", fmedit, dir / "rec"},
+            edit_options(dir, "sed -i s/B/E/"));
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(read_file(dir / "rec"), "A\xfe" "E");
+    EXPECT_TRUE(nothing_left(dir));
+}
+
+// A run of fmedit on a terminal of its own that answers each question it
+// asks with the next answer: the exit status, and all it wrote there.
+outcome edit_on_terminal(const temp_dir& dir, const std::string& record, const std::string& editor,
+                         const std::vector<std::string>& answers)
+{
+    const start_options how = edit_options(dir, editor);
+    int terminal = -1;
+    const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        for (const std::string& change : how.environment) {
+            const std::size_t eq = change.find('=');
+            if (eq == std::string::npos)
+                ::unsetenv(change.c_str());
+            else
+                ::setenv(change.substr(0, eq).c_str(), change.c_str() + eq + 1, 1);
+        }
+        ::execl(fmedit.c_str(), fmedit.c_str(), record.c_str(), static_cast<char*>(nullptr));
+        ::_exit(122);
+    }
+    std::string shown;
+    std::size_t answered = 0;
+    char block[256];
+    for (ssize_t n; (n = ::read(terminal, block, sizeof block)) > 0;) {
+        shown.append(block, static_cast<std::size_t>(n));
+        std::size_t asked = 0;
+        for (std::size_t at = 0; (at = shown.find("(y/n)? ", at)) != std::string::npos; at += 7)
+            ++asked;
+        for (; answered < asked && answered < answers.size(); ++answered) {
+            const std::string line = answers[answered] + "\n";
+            if (::write(terminal, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+                break;
+        }
+    }
+    ::close(terminal);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, "", shown};
+}
+
+// On a terminal a refused text may be edited again, as crontab -e offers;
+// a text that lost its high bytes may be written all the same.  Anything
+// but yes keeps the edit.
+TEST(EditAgain, OnATerminalTheUserIsAsked)
+{
+    const struct {
+        const char* name;
+        const char* first;           // what the editor saves first; the good text after
+        std::vector<std::string> answers;
+        const char* refusal;
+        int status;
+        std::string after;
+    } cases[] = {
+        {"YesThenAGoodSave", "A\r\nB\x1a\r\n", {"y"}, "The edited text holds a Ctrl-Z", 0, "A\xfe" "B\xfd" "D"},
+        {"No", "A\r\nB\x1a\r\n", {"n"}, "The edited text holds a Ctrl-Z", 255, "A\xfe" "B\xfd" "C"},
+        {"HighBytesMeantToGo", "A\r\nBC\r\n", {"Y"},
+         "The edited text holds none of the bytes from 0x80 up that the record held", 0, "A\xfe" "BC"},
+        {"HighBytesEditedAgain", "A\r\nBC\r\n", {"n", "yes"},
+         "The edited text holds none of the bytes from 0x80 up that the record held", 0, "A\xfe" "B\xfd" "D"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_dir dir;
+        write_file(dir / "rec", "A\xfe" "B\xfd" "C");
+        write_file(dir / "first", c.first);
+        write_file(dir / "good", "A\r\nB\xfd" "D\r\n");
+        const std::string editor = script(dir, "editor", "if [ -e " + (dir / "once") + " ]; then cp " +
+                                                             (dir / "good") + " \"$1\"; else touch " +
+                                                             (dir / "once") + "; cp " + (dir / "first") +
+                                                             " \"$1\"; fi\n");
+        outcome o = edit_on_terminal(dir, dir / "rec", editor, c.answers);
+        EXPECT_EQ(o.status, c.status) << o.err;
+        EXPECT_EQ(read_file(dir / "rec"), c.after);
+        EXPECT_NE(o.err.find(std::string(c.refusal) + "\r\r\n"), std::string::npos) << o.err;
+        if (c.status != 0) {
+            EXPECT_NE(o.err.find("Edit the text again (y/n)? n\r\n" + std::string(c.refusal) + "; record file "),
+                      std::string::npos) << o.err;
+        } else {
+            EXPECT_TRUE(nothing_left(dir));
+        }
+    }
 }
 
 } // namespace

@@ -93,6 +93,43 @@ INSTANTIATE_TEST_SUITE_P(
                   "The edited text holds none of the bytes from 0x80 up that the record held"}),
     [](const auto& param) { return std::string(param.param.name); });
 
+// Another program writes the record while its text is open, in place or
+// by rename: what it wrote stays, byte for byte.  An edit that changes
+// nothing says so; any other is refused, with the edit kept and nothing
+// left beside the record.
+TEST(AnotherWriter, ItsChangeIsNeverUndone)
+{
+    const std::string other = "ID\xfe" "NAME\xfd" "ALIAS\xfe" "TOWN";
+    const std::string edited = "ID\r\nNAME\xfd" "X\r\nCITY\r\n";
+    for (const char* how : {"in-place", "rename"}) {
+        for (bool changed : {false, true}) {
+            SCOPED_TRACE(std::string(how) + (changed ? ", field changed" : ", unchanged"));
+            temp_dir dir;
+            std::filesystem::create_directory(host_path(dir / "db"));
+            const std::string in_db = (host_path(dir / "db") / "rec").u8string();
+            write_file(in_db, record_bytes);
+            write_file(dir / "other", other);
+            write_file(dir / "edited", edited);
+            outcome o = edit(dir, {in_db}, other_writer(dir, changed, how, in_db));
+            EXPECT_EQ(read_file(in_db), other);
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(host_path(dir / "db")),
+                                    std::filesystem::directory_iterator()), 1);
+            EXPECT_EQ(o.out, changed ? "" : "Record file " + in_db + " is unchanged\r\n");
+            if (!changed) {
+                EXPECT_EQ(o.status, 0);
+                EXPECT_TRUE(nothing_left(dir));
+                continue;
+            }
+            const std::string text = kept_text(o.err);
+            EXPECT_EQ(o.status, 255);
+            EXPECT_EQ(o.err, "Record file " + in_db +
+                                 " was changed by another program while it was edited; the edited text is kept in " +
+                                 text + "\r\n");
+            EXPECT_EQ(read_file(text), edited);
+        }
+    }
+}
+
 // A record that would not come back byte for byte through its text is
 // refused before anything is made, and no editor runs.
 TEST(Record, ThatNoTextCanHoldIsRefused)
