@@ -1,6 +1,8 @@
 // fmedit on Windows terms: an editor that cannot be started.
 #include "fmedit.hpp"
 
+#include <windows.h>
+
 namespace {
 
 using namespace testing_support;
@@ -15,6 +17,59 @@ TEST(Editor, ThatCannotBeStartedLeavesNothing)
     EXPECT_EQ(o.err, "Cannot start editor no-such-editor.exe /x\r\n");
     EXPECT_EQ(read_file(dir / "rec"), "A\xfe" "B");
     EXPECT_TRUE(nothing_left(dir));
+}
+
+} // namespace
+
+namespace {
+
+// The files in a folder.
+std::ptrdiff_t count_in(const temp_dir& dir)
+{
+    return std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator());
+}
+
+// The record put in place of the old one, however it is named or held:
+// by a relative name; with a second name (a hard link), which shows the
+// edit too; held open by another program that shares no deletion, which
+// leaves nothing beside it.
+TEST(Record, PutInPlaceHoweverItIsNamedOrHeld)
+{
+    const struct {
+        const char* name;
+        bool relative, link, held;
+    } cases[] = {
+        {"RelativeName", true, false, false},
+        {"HardLink", false, true, false},
+        {"HeldWithoutDeleteSharing", false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_dir dir;
+        write_file(dir / "rec", "A\xfe" "B\xfd" "C");
+        write_file(dir / "edited", "A\r\nB\xfd" "D\r\n");
+        if (c.link) {
+            ASSERT_NE(::CreateHardLinkW((dir.path() / "link").c_str(), (dir.path() / "rec").c_str(), nullptr), 0);
+        }
+        HANDLE held = INVALID_HANDLE_VALUE;
+        if (c.held)
+            held = ::CreateFileW((dir.path() / "rec").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const std::ptrdiff_t files = count_in(dir);
+        start_options how;
+        if (c.relative)
+            how.folder = dir.name();
+        outcome o = edit(dir, {c.relative ? std::string("rec") : dir / "rec"}, editor_command(dir, 0, true), how);
+        if (held != INVALID_HANDLE_VALUE)
+            ::CloseHandle(held);
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(read_file(dir / "rec"), "A\xfe" "B\xfd" "D");
+        if (c.link) {
+            EXPECT_EQ(read_file(dir / "link"), "A\xfe" "B\xfd" "D");
+        }
+        EXPECT_EQ(count_in(dir), files + 2) << "the folder for temporary files and the editor's copy alone";
+        EXPECT_TRUE(nothing_left(dir));
+    }
 }
 
 } // namespace
