@@ -213,16 +213,24 @@ const char* refusal(const findings& edited, const findings& shown, bool& confirm
     return nullptr;
 }
 
-// Asks the user a question on the terminal; a stop while it waits ends the
-// run with the edit kept.
+// Asks the user a question on the terminal: true when the line typed
+// starts with y or Y.  The line is read a byte at a time, so that nothing
+// after it is taken from the input.  A stop while it waits ends the run
+// with the edit kept; the end of the input is a no.
 bool asked(const char* question) noexcept
 {
     cerr << question;
     cerr.flush();
-    const bool yes = host::answer_is_yes();
+    bool first = true, yes = false;
+    char c = 0;
+    while (host::read_answer(c) && c != '\n') {
+        if (first)
+            yes = c == 'y' || c == 'Y';
+        first = false;
+    }
     if (host::stopped())
         stopped();
-    return yes;
+    return yes && c == '\n';
 }
 
 // Runs the editor until it saves a text that can stand for the record: on

@@ -94,9 +94,8 @@ int run_command(const char* command, const char* argument) noexcept;
 // a user can be asked.
 bool can_ask() noexcept;
 
-// Reads the line the user types on standard input: true when it starts
-// with y or Y; false for anything else, at the end of the input, and when
-// a stop is noted while it waits.
-bool answer_is_yes() noexcept;
+// Reads one byte that the user types on standard input: false at the end
+// of the input, on a failure, and when a stop is noted while it waits.
+bool read_answer(char& c) noexcept;
 
 } // namespace host

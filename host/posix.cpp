@@ -1,5 +1,6 @@
 // The host layer over POSIX.
 #include "host/host.hpp"
+#include "host/posix/open.hpp"
 
 #include <cerrno>
 #include <csignal>
@@ -38,14 +39,8 @@ file::~file()
 
 file open_read(const char* name) noexcept
 {
-    int h = ::open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (h < 0)
-        return file();
-    file f(h);
     struct stat st;
-    if (::fstat(h, &st) != 0 || S_ISDIR(st.st_mode))
-        return file();
-    return f;
+    return posix::open_existing(name, O_RDONLY, st);
 }
 
 // The default action of SIGXFSZ ends the process without a word when a

@@ -1,5 +1,6 @@
 // The editing services over POSIX.
 #include "host/edit.hpp"
+#include "host/posix/open.hpp"
 
 #include <cerrno>
 #include <csignal>
@@ -53,15 +54,10 @@ void set_stop(int index, void (*handler)(int)) noexcept
 // open; a regular file reads and writes as ever, whatever the flag.
 file open_now(const char* name, int how) noexcept
 {
-    const int h = ::open(name, how | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (h < 0)
-        return file();
-    file f(h);
     struct stat st;
-    if (::fstat(h, &st) != 0 || S_ISDIR(st.st_mode))
-        return file();
-    if (S_ISREG(st.st_mode))
-        ::fcntl(h, F_SETFL, ::fcntl(h, F_GETFL) & ~O_NONBLOCK);
+    file f = posix::open_existing(name, how | O_NONBLOCK, st);
+    if (f.is_open() && S_ISREG(st.st_mode))
+        ::fcntl(static_cast<int>(f.get()), F_SETFL, ::fcntl(static_cast<int>(f.get()), F_GETFL) & ~O_NONBLOCK);
     return f;
 }
 
@@ -321,23 +317,13 @@ bool can_ask() noexcept
     return ::isatty(STDIN_FILENO) == 1 && ::isatty(STDERR_FILENO) == 1;
 }
 
-// The line is read a byte at a time, so that nothing after it is taken
-// from the input; a stop breaks off the wait.
-bool answer_is_yes() noexcept
+bool read_answer(char& c) noexcept
 {
-    bool first = true, yes = false;
     for (;;) {
-        char c = 0;
         const ssize_t got = ::read(STDIN_FILENO, &c, 1);
         if (got < 0 && errno == EINTR && noted == 0)
             continue;
-        if (got <= 0 || noted != 0)
-            return false;
-        if (c == '\n')
-            return yes;
-        if (first)
-            yes = c == 'y' || c == 'Y';
-        first = false;
+        return got == 1 && noted == 0;
     }
 }
 

@@ -288,23 +288,11 @@ bool can_ask() noexcept
            ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
 }
 
-// The console gives a line at a time; it is read a byte at a time, so
-// that nothing after it is taken.  Ctrl-C breaks off the read.
-bool answer_is_yes() noexcept
+// Ctrl-C breaks off a read of the console.
+bool read_answer(char& c) noexcept
 {
-    const HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
-    bool first = true, yes = false;
-    for (;;) {
-        char c = 0;
-        DWORD got = 0;
-        if (::ReadFile(in, &c, 1, &got, nullptr) == 0 || got == 0 || noted != 0)
-            return false;
-        if (c == '\n')
-            return yes;
-        if (first)
-            yes = c == 'y' || c == 'Y';
-        first = false;
-    }
+    DWORD got = 0;
+    return ::ReadFile(::GetStdHandle(STD_INPUT_HANDLE), &c, 1, &got, nullptr) != 0 && got == 1 && noted == 0;
 }
 
 } // namespace host

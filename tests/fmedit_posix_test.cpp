@@ -381,13 +381,7 @@ outcome edit_on_terminal(const temp_dir& dir, const std::string& record, const s
     int terminal = -1;
     const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
     if (pid == 0) {
-        for (const std::string& change : how.environment) {
-            const std::size_t eq = change.find('=');
-            if (eq == std::string::npos)
-                ::unsetenv(change.c_str());
-            else
-                ::setenv(change.substr(0, eq).c_str(), change.c_str() + eq + 1, 1);
-        }
+        change_environment(how.environment);
         ::execl(fmedit.c_str(), fmedit.c_str(), record.c_str(), static_cast<char*>(nullptr));
         ::_exit(122);
     }

@@ -34,6 +34,10 @@ struct start_options {
 // POSIX, and gives back what it returned (0 to 255); else just calls f.
 int as_ordinary_user(int (*f)(const std::string&), const std::string& arg);
 
+// POSIX only: makes the changes to this process's environment, given as
+// start_options::environment gives them.
+void change_environment(const std::vector<std::string>& changes);
+
 // The program's name as the host's own command interpreter takes it.
 std::string host_program(const std::string& program);
 

@@ -15,6 +15,17 @@ constexpr uid_t nobody = 65534;
 
 } // namespace
 
+void change_environment(const std::vector<std::string>& changes)
+{
+    for (const std::string& change : changes) {
+        const std::size_t eq = change.find('=');
+        if (eq == std::string::npos)
+            ::unsetenv(change.c_str());
+        else
+            ::setenv(change.substr(0, eq).c_str(), change.c_str() + eq + 1, 1);
+    }
+}
+
 int as_ordinary_user(int (*f)(const std::string&), const std::string& arg)
 {
     if (::geteuid() != 0)
@@ -60,13 +71,7 @@ outcome run(const temp_dir& dir, const std::string& program, const std::vector<s
             ::_exit(120);
         if (!how.folder.empty() && ::chdir(how.folder.c_str()) != 0)
             ::_exit(124);
-        for (const std::string& change : how.environment) {
-            const std::size_t eq = change.find('=');
-            if (eq == std::string::npos)
-                ::unsetenv(change.c_str());
-            else
-                ::setenv(change.substr(0, eq).c_str(), change.c_str() + eq + 1, 1);
-        }
+        change_environment(how.environment);
         if (as_nobody && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
             ::_exit(121);
         if (how.file_size != 0) {

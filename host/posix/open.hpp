@@ -1,0 +1,27 @@
+// Opening an existing file by its name, as the file services and the
+// editing services of this host both do.
+#pragma once
+
+#include "host/host.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace host::posix {
+
+// Opens name with the flags how, never as the controlling terminal and
+// never into a program started later; a folder is refused.  st tells what
+// was opened.
+inline file open_existing(const char* name, int how, struct stat& st) noexcept
+{
+    const int h = ::open(name, how | O_CLOEXEC | O_NOCTTY);
+    if (h < 0)
+        return file();
+    file f(h);
+    if (::fstat(h, &st) != 0 || S_ISDIR(st.st_mode))
+        return file();
+    return f;
+}
+
+} // namespace host::posix
