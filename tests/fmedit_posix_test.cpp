@@ -338,7 +338,8 @@ TEST(Stops, WhileTheRecordIsWrittenLeaveNothingBesideIt)
 // A FIFO is refused at once, though nothing writes it; a name of the
 // system's longest is edited; a folder for temporary files whose name
 // starts with "-" reaches the editor as no option; under a umask that
-// leaves nothing, the folder is still made and removed.
+// leaves nothing, the folder is still made, and removed with a folder that
+// the editor made in it.
 TEST(Record, NamesAndFilesOfEveryKind)
 {
     temp_dir dir;
@@ -366,7 +367,7 @@ TEST(Record, NamesAndFilesOfEveryKind)
 
     write_file(dir / "rec", "A\xfe" "B");
     o = run(dir, "/bin/sh", {"-c", "umask 0777; exec \"$0\" \"$@\"", fmedit, dir / "rec"},
-            edit_options(dir, "sed -i s/B/E/"));
+            edit_options(dir, "mkdir \"$1.d\" && touch \"$1.d/swap\" && sed -i s/B/E/"));
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(read_file(dir / "rec"), "A\xfe" "E");
     EXPECT_TRUE(nothing_left(dir));
