@@ -89,7 +89,12 @@ inline void swap_run(unsigned char* dst, const unsigned char* src, std::size_t n
 // block.  So the files see the same reads and writes, in the same order, as
 // a copy of one byte at a time.  The destination's state is tested before
 // every step, so that no byte is read once a write has failed.
-template <unsigned char Look, unsigned char Put>
+//
+// With LeaveOutFinal, one Look that ends the source (its last byte, or the
+// last before the end-of-file mark) is left out, as the line end that ends
+// a text's last line stands for no field mark: a Look at the end of a step
+// waits, byte by byte, until the byte after it is known.
+template <unsigned char Look, unsigned char Put, bool LeaveOutFinal = false>
 void copy(textstream::ifstream& source, textstream::ofstream& dest) noexcept
 {
     textstream::filebuf& in = *source.rdbuf();
@@ -97,7 +102,11 @@ void copy(textstream::ifstream& source, textstream::ofstream& dest) noexcept
     while (dest) {
         const auto got = static_cast<std::size_t>(in.egptr() - in.gptr());
         const auto room = static_cast<std::size_t>(out.epptr() - out.pptr());
-        const std::size_t n = got < room ? got : room;
+        std::size_t n = got < room ? got : room;
+        if constexpr (LeaveOutFinal) {
+            if (n != 0 && static_cast<unsigned char>(in.gptr()[n - 1]) == Look)
+                --n;
+        }
         if (n != 0) {
             swap_run<Look, Put>(out.pptr(), in.gptr(), n);
             in.gbump(n);
@@ -107,6 +116,13 @@ void copy(textstream::ifstream& source, textstream::ofstream& dest) noexcept
         char ch = 0;
         if (!source.get(ch))
             break;
+        if constexpr (LeaveOutFinal) {
+            while (static_cast<unsigned char>(ch) == Look) {
+                if (!source.get(ch))
+                    return;
+                dest.put(static_cast<char>(Put));
+            }
+        }
         dest.put(static_cast<char>(swapped<Look, Put>.to[static_cast<unsigned char>(ch)]));
     }
 }

@@ -1,5 +1,6 @@
 #include "edit/edit.hpp"
 
+#include "convert/copy.hpp"
 #include "edit/scan.hpp"
 #include "host/edit.hpp"
 #include "textstream/console.hpp"
@@ -24,9 +25,11 @@ struct names {
     const char* folder = nullptr; // the private folder of the text
     const char* text = nullptr;   // the text in it
     const char* shown = nullptr;  // the record's bytes as they were shown, beside the text
+    const char* joined = nullptr; // the edited text joined, beside it
     const char* target = nullptr; // the file the record's name reaches
     const char* fresh = nullptr;  // the new record, beside it
     bool fresh_made = false;      // whether the new record is there
+    host::file fresh_file;        // the new record while it is open
 };
 
 names now;
@@ -44,10 +47,18 @@ names now;
 // Once the editor has run, no failure loses the edit: the text stays where
 // the editor left it, and the message says where that is.  A new record
 // that was begun goes, so that nothing is left beside the record.
-[[noreturn]] void kept(const char* opening, const char* name, const char* ending) noexcept
+void remove_fresh() noexcept
 {
+    if (now.fresh_file.is_open())
+        host::close(now.fresh_file);
     if (now.fresh_made)
         host::remove(now.fresh);
+    now.fresh_made = false;
+}
+
+[[noreturn]] void kept(const char* opening, const char* name, const char* ending) noexcept
+{
+    remove_fresh();
     cerr << opening << name << ending << "; record file " << now.record << " is unchanged, the edited text is kept in "
          << now.text << "\n";
     textstream::exit(255);
@@ -62,8 +73,7 @@ names now;
 // edit would undo that change, so nothing is written.
 [[noreturn]] void changed_meanwhile() noexcept
 {
-    if (now.fresh_made)
-        host::remove(now.fresh);
+    remove_fresh();
     cerr << "Record file " << now.record << " was changed by another program while it was edited; the edited text is kept in "
          << now.text << "\n";
     textstream::exit(255);
@@ -117,9 +127,11 @@ piece text_base(const char* record) noexcept
 void make_names() noexcept
 {
     const char separator[] = {host::separator(), '\0'};
-    const char* lead = now.folder[0] == '-' ? joined({".", separator}) : "";
+    const char dot[] = {'.', host::separator(), '\0'};
+    const char* lead = now.folder[0] == '-' ? dot : "";
     now.text = joined({lead, now.folder, separator, text_base(now.record), ".txt"});
     now.shown = joined({lead, now.folder, separator, "record.shown"});
+    now.joined = joined({lead, now.folder, separator, "record.edited"});
     now.target = host::final_name(now.record);
     const std::size_t folder_length = static_cast<std::size_t>(host::base_name(now.target) - now.target);
     now.fresh = joined({piece(now.target, folder_length), host::base_name(now.folder), ".new"});
@@ -136,55 +148,73 @@ const char* chosen_editor() noexcept
     return host::plain_editor();
 }
 
-// Each field of the record becomes a line of the text, and every line ends
-// in CR LF, the last one too: so an editor that adds a final line end, or
-// keeps the one it found, changes nothing.  The record's bytes go as they
-// are to copy, what was shown.  What the fields hold is looked at on the
-// way, as the editor will see them, and so is whether the record holds a
-// byte that its text cannot keep.
-findings write_text(const host::file& record, textstream::ofstream& text, const host::file& copy, bool& cannot_keep,
-                    bool& read_failed, bool& copy_failed) noexcept
+// What a file holds, byte for byte; false when it cannot be read.
+bool scan_file(const char* name, findings& found) noexcept
 {
+    host::file f = host::open_read(name);
+    if (!f.is_open())
+        return false;
     scanner scan;
     unsigned char block[textstream::filebuf::block];
     for (;;) {
-        const long got = host::read(record, block, sizeof block);
-        read_failed = got < 0;
-        if (got <= 0)
-            break;
-        const auto n = static_cast<std::size_t>(got);
-        copy_failed |= host::write(copy, block, n) != got;
-        cannot_keep |= std::memchr(block, LF, n) != nullptr;
-        for (std::size_t i = 0; i < n; ++i) {
-            block[i] = block[i] == FIELD_MARK ? LF : block[i];
-            text.put(static_cast<char>(block[i]));
+        const long got = host::read(f, block, sizeof block);
+        if (got < 0)
+            return false;
+        if (got == 0) {
+            found = scan.finish();
+            return true;
         }
-        scan.feed(block, n);
+        scan.feed(block, static_cast<std::size_t>(got));
     }
-    const unsigned char end = LF;
-    text.put(static_cast<char>(end));
-    scan.feed(&end, 1);
-    // The text holds the record's CRs and Ctrl-Zs as they were.
-    const findings f = scan.finish();
-    cannot_keep |= f.cr || f.ctrl_z;
-    return f;
 }
 
-// The edited text, byte for byte as the editor saved it.
-findings scan_text() noexcept
+// Reads until n bytes are in or the file has no more: the count, or -1.
+long read_full(const host::file& f, unsigned char* p, std::size_t n) noexcept
 {
-    host::file text = host::open_read(now.text);
-    if (!text.is_open())
-        kept("Cannot read the edited text", "", "");
-    scanner scan;
+    std::size_t done = 0;
+    while (done < n) {
+        const long got = host::read(f, p + done, n - done);
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    return static_cast<long>(done);
+}
+
+// True when a and b hold the same bytes from where each stands; failed
+// tells whether either could not be read.
+bool same_bytes(const host::file& a, const host::file& b, bool& failed) noexcept
+{
+    unsigned char x[textstream::filebuf::block], y[textstream::filebuf::block];
+    for (;;) {
+        const long na = read_full(a, x, sizeof x), nb = read_full(b, y, sizeof y);
+        failed = na < 0 || nb < 0;
+        if (failed || na != nb || std::memcmp(x, y, static_cast<std::size_t>(na)) != 0)
+            return false;
+        if (na == 0)
+            return true;
+    }
+}
+
+// Copies what from holds to to, a block at a time.  A stop noted on the way
+// breaks the copy off when stoppable.
+enum class copied { whole, read_failed, write_failed, stopped };
+
+copied copy_bytes(const host::file& from, const host::file& to, bool stoppable) noexcept
+{
     unsigned char block[textstream::filebuf::block];
     for (;;) {
-        const long got = host::read(text, block, sizeof block);
+        if (stoppable && host::stopped())
+            return copied::stopped;
+        const long got = host::read(from, block, sizeof block);
         if (got < 0)
-            kept("Cannot read the edited text", "", "");
+            return copied::read_failed;
         if (got == 0)
-            return scan.finish();
-        scan.feed(block, static_cast<std::size_t>(got));
+            return copied::whole;
+        if (host::write(to, block, static_cast<std::size_t>(got)) != got)
+            return copied::write_failed;
     }
 }
 
@@ -248,8 +278,11 @@ void edit_text(const findings& shown) noexcept
             stopped();
         if (status != 0)
             kept("Editor ", editor, " failed");
+        findings edited;
+        if (!scan_file(now.text, edited))
+            kept("Cannot read the edited text", "", "");
         bool confirmable = false;
-        const char* why = refusal(scan_text(), shown, confirmable);
+        const char* why = refusal(edited, shown, confirmable);
         if (why == nullptr)
             return;
         if (!host::can_ask())
@@ -262,89 +295,51 @@ void edit_text(const findings& shown) noexcept
     }
 }
 
-// The text joined as fmjoin joins it, but for one final line end, which is
-// taken away: it ends the last line, and stands for no field mark.  Each
-// byte goes to sink until it wants no more; false when the text cannot be
-// read.
-template <class Sink>
-bool join(Sink& sink) noexcept
+// The edited text joined as fmjoin joins it, but for one final line end,
+// which is taken away: it ends the last line, and stands for no field
+// mark.  The join goes into the text's folder, whatever becomes of it.
+void join_edit() noexcept
 {
     textstream::ifstream text;
     text.open(now.text);
-    if (!text)
-        return false;
-    bool held = false; // an LF whose field mark waits for a byte after it
-    char ch = 0;
-    while (sink.wants() && text.get(ch)) {
-        if (held)
-            sink.put(static_cast<char>(FIELD_MARK));
-        held = static_cast<unsigned char>(ch) == LF;
-        if (!held)
-            sink.put(ch);
-    }
-    return !text.bad();
+    textstream::ofstream out;
+    out.open(now.joined, ios::out | ios::noreplace);
+    if (text && out)
+        convert::copy<LF, FIELD_MARK, true>(text, out);
+    const bool unread = !text.is_open() || text.bad();
+    bool unwritten = !out;
+    text.close();
+    out.close();
+    unwritten |= !out;
+    if (unread)
+        kept("Cannot read the edited text", "", "");
+    if (unwritten)
+        kept("Cannot write the new record in the folder ", now.folder, "");
 }
 
-// Compares the bytes it is given with those of what was shown, a block at
-// a time.
-class same_as_shown {
-public:
-    same_as_shown() noexcept : file_(host::open_read(now.shown)), failed_(!file_.is_open()) {}
-
-    bool wants() const noexcept { return same_ && !failed_; }
-
-    void put(char c) noexcept
-    {
-        if (next_ == end_ && !fill())
-            same_ = false;
-        else if (block_[next_++] != static_cast<unsigned char>(c))
-            same_ = false;
-    }
-
-    // True when every byte matched and what was shown has no more.
-    bool same() noexcept { return same_ && next_ == end_ && !fill() && !failed_; }
-    bool failed() const noexcept { return failed_; }
-
-private:
-    bool fill() noexcept
-    {
-        const long got = failed_ ? -1 : host::read(file_, block_, sizeof block_);
-        failed_ = got < 0;
-        next_ = 0;
-        end_ = got > 0 ? static_cast<std::size_t>(got) : 0;
-        return end_ != 0;
-    }
-
-    host::file file_;
-    bool failed_;
-    bool same_ = true;
-    unsigned char block_[textstream::filebuf::block];
-    std::size_t next_ = 0, end_ = 0;
-};
-
-// Writes the bytes it is given to an output stream, until a stop.
-struct write_to {
-    textstream::ofstream& dest;
-    bool wants() const noexcept { return dest && !host::stopped(); }
-    void put(char c) noexcept { dest.put(c); }
-};
+// True when the edited text joins into what was shown.  Files are closed
+// on return: an open file cannot be removed on every host.
+bool unchanged() noexcept
+{
+    host::file edited = host::open_read(now.joined);
+    host::file shown = host::open_read(now.shown);
+    bool failed = !edited.is_open() || !shown.is_open();
+    const bool same = !failed && same_bytes(edited, shown, failed);
+    if (failed)
+        kept("Cannot read the edited text", "", "");
+    return same;
+}
 
 // True when the file record has open, from its start, still holds exactly
 // what was shown; a record that cannot be read fails the run.
 bool still_as_shown(const host::file& record) noexcept
 {
-    same_as_shown shown;
-    unsigned char block[textstream::filebuf::block];
-    long got = 0;
-    while (shown.wants() && (got = host::read(record, block, sizeof block)) > 0) {
-        for (long i = 0; i < got; ++i)
-            shown.put(static_cast<char>(block[i]));
-    }
-    if (got < 0)
+    host::file shown = host::open_read(now.shown);
+    bool failed = !shown.is_open();
+    const bool same = !failed && same_bytes(record, shown, failed);
+    if (failed)
         kept("Cannot read record file ", now.record, "");
-    if (shown.failed())
-        kept("Cannot read the edited text", "", "");
-    return shown.same();
+    return same;
 }
 
 // The new record, complete and on the disk beside the record, is written
@@ -360,24 +355,19 @@ void write_in_place() noexcept
         changed_meanwhile();
     if (host::stopped())
         stopped();
-    host::file fresh = host::open_read(now.fresh);
-    if (!fresh.is_open())
+    now.fresh_file = host::open_read(now.fresh);
+    if (!now.fresh_file.is_open())
         kept("Cannot put the new record in place of ", now.record, "");
-    bool ok = host::truncate(record);
-    unsigned char block[textstream::filebuf::block];
-    long got = 0;
-    while (ok && (got = host::read(fresh, block, sizeof block)) > 0)
-        ok = host::write(record, block, static_cast<std::size_t>(got)) == got;
-    ok = ok && got == 0 && host::flush_to_disk(record);
+    bool ok = host::truncate(record) && copy_bytes(now.fresh_file, record, false) == copied::whole &&
+              host::flush_to_disk(record);
     ok = host::close(record) && ok;
+    host::close(now.fresh_file);
     if (!ok) {
         cerr << "Cannot write the new record into record file " << now.record << "; its complete new bytes are kept in "
              << now.fresh << ", the edited text in " << now.text << "\n";
         textstream::exit(255);
     }
-    fresh = host::file();
-    host::remove(now.fresh);
-    now.fresh_made = false;
+    remove_fresh();
 }
 
 // The record is written anew beside itself and on the disk before it
@@ -387,26 +377,25 @@ void write_in_place() noexcept
 // it must still hold what was shown when the new one is ready.
 void put_in_place() noexcept
 {
-    textstream::ofstream dest;
-    dest.open(now.fresh, ios::out | ios::noreplace);
-    if (!dest)
+    host::file edited = host::open_read(now.joined);
+    if (!edited.is_open())
+        kept("Cannot read the edited text", "", "");
+    now.fresh_file = host::open_write(now.fresh, host::create | host::exclusive, 0600);
+    if (!now.fresh_file.is_open())
         kept("Cannot write a new record file beside ", now.record, "");
     now.fresh_made = true;
-    write_to sink{dest};
-    const bool text_read = join(sink);
-    if (host::stopped())
+    const copied how = copy_bytes(edited, now.fresh_file, true);
+    if (how == copied::stopped)
         stopped();
-    bool ok = dest && dest.flush() && host::flush_to_disk(dest.rdbuf()->handle());
-    if (!text_read)
+    if (how == copied::read_failed)
         kept("Cannot read the edited text", "", "");
-    if (!ok)
+    if (how != copied::whole || !host::flush_to_disk(now.fresh_file))
         kept("Cannot write a new record file beside ", now.record, "");
     host::file record = host::open_record(now.target);
     if (!record.is_open())
         changed_meanwhile();
-    const bool whole = host::ready_to_replace(record, dest.rdbuf()->handle(), now.target);
-    dest.close();
-    if (!dest)
+    const bool whole = host::ready_to_replace(record, now.fresh_file, now.target);
+    if (!host::close(now.fresh_file))
         kept("Cannot write a new record file beside ", now.record, "");
     if (!still_as_shown(record))
         changed_meanwhile();
@@ -419,40 +408,44 @@ void put_in_place() noexcept
         write_in_place();
 }
 
-// True when the edited text joins into what was shown.  The copy of what
-// was shown is closed on return: an open file cannot be removed on every
-// host.
-bool unchanged() noexcept
-{
-    same_as_shown shown;
-    if (!join(shown) || shown.failed())
-        kept("Cannot read the edited text", "", "");
-    return shown.same();
-}
-
-// The record's text and the copy of what was shown, made in the private
-// folder.  The text is closed before any failure is reported: an open
-// file cannot be removed on every host.
+// An exact copy of the record, what is shown, and the record's text made
+// from it by fmsplit's rules, with a line end after the last field too; in
+// the private folder.  Files are closed before any failure is reported: an
+// open file cannot be removed on every host.
 findings show(const host::file& record) noexcept
 {
-    textstream::ofstream text;
-    text.open(now.text, ios::out | ios::noreplace);
     host::file copy = host::open_write(now.shown, host::create | host::exclusive, 0600);
-    if (!text || !copy.is_open()) {
-        text.close();
-        copy = host::file();
+    if (!copy.is_open())
         fatal("Cannot write text file ", now.text, "");
+    bool cannot_keep = false, read_failed = false, write_failed = false;
+    unsigned char block[textstream::filebuf::block];
+    for (long got; (got = host::read(record, block, sizeof block)) != 0;) {
+        read_failed = got < 0;
+        if (read_failed)
+            break;
+        const auto n = static_cast<std::size_t>(got);
+        for (unsigned char b : {textstream::LF, textstream::CR, textstream::EOF_MARK})
+            cannot_keep |= std::memchr(block, b, n) != nullptr;
+        write_failed |= host::write(copy, block, n) != got;
     }
-    bool cannot_keep = false, read_failed = false, copy_failed = false;
-    const findings shown = write_text(record, text, copy, cannot_keep, read_failed, copy_failed);
-    const bool write_failed = !text;
-    text.close();
-    copy_failed = !host::close(copy) || copy_failed;
+    write_failed = !host::close(copy) || write_failed;
     if (read_failed)
         fatal("Cannot read record file ", now.record, "");
     if (cannot_keep)
         fatal("Record file ", now.record, " holds a CR, an LF or a Ctrl-Z, which its text cannot keep");
-    if (write_failed || copy_failed || !text)
+    textstream::ifstream from;
+    from.open(now.shown);
+    textstream::ofstream text;
+    text.open(now.text, ios::out | ios::noreplace);
+    if (from && text) {
+        convert::copy<FIELD_MARK, LF>(from, text);
+        text.put(static_cast<char>(LF));
+    }
+    write_failed |= !from.is_open() || from.bad() || !text;
+    from.close();
+    text.close();
+    findings shown;
+    if (write_failed || !text || !scan_file(now.text, shown))
         fatal("Cannot write text file ", now.text, "");
     return shown;
 }
@@ -486,7 +479,7 @@ int run(int argc, char** argv, const convert::program& p) noexcept
         fatal("Stopped by a signal; record file ", now.record, " is unchanged");
 
     edit_text(shown);
-
+    join_edit();
     if (unchanged()) {
         host::remove_folder(now.folder);
         textstream::cout << "Record file " << now.record << " is unchanged\n";
