@@ -1,6 +1,8 @@
 // What the C++ code of a .COM program needs from a C runtime: the start of
 // the process, its arguments, the exit handlers and the few memory
 // functions that the compiler and the code call.
+#include "doscrt/dos.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -40,13 +42,7 @@ char tail[128];
 char program_name[80];
 char* args[66];
 
-// A byte of another segment, such as the environment's.
-unsigned char far_byte(unsigned segment, unsigned offset)
-{
-    unsigned char b;
-    asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%2), %0" : "=q"(b) : "r"(segment), "r"(offset));
-    return b;
-}
+using dos::far_byte;
 
 // The program's own name follows the strings of the environment, after
 // their closing empty string and a count word.
@@ -94,10 +90,10 @@ int split_arguments()
 
 void set_vector(unsigned number, void (*handler)())
 {
-    asm volatile("int $0x21"
-                 :
-                 : "a"(0x2500u | number), "d"(reinterpret_cast<std::uintptr_t>(handler))
-                 : "memory", "cc");
+    dos::registers r;
+    r.ax = 0x2500u | number;
+    r.dx = dos::address(reinterpret_cast<const void*>(handler));
+    dos::int21(r);
 }
 
 } // namespace
@@ -140,7 +136,9 @@ void exit(int status) noexcept
 
 void _Exit(int status) noexcept
 {
-    asm volatile("int $0x21" : : "a"(0x4c00u | (static_cast<unsigned>(status) & 0xffu)));
+    dos::registers r;
+    r.ax = 0x4c00u | (static_cast<unsigned>(status) & 0xffu);
+    dos::int21(r);
     __builtin_unreachable();
 }
 

@@ -1,10 +1,13 @@
-// The host layer over the services of MS-DOS, INT 21h alone.
+// The host layer over the file services of MS-DOS, by INT 21h.
 //
 // Files are read and written by handle, untranslated; DOS has no links and
 // no permissions, and one canonical name for every spelling of a file's
 // path (the one its TRUENAME call gives), which is what tells two names of
 // one file apart from two files.
 #include "host/host.hpp"
+#include "host/dos/tables.hpp"
+
+#include "doscrt/dos.hpp"
 
 #include <cstdlib>
 #include <cstring>
@@ -13,25 +16,12 @@ namespace host {
 
 namespace {
 
-struct registers {
-    unsigned ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0;
-};
+using ::dos::address;
+using ::dos::registers;
 
-// Calls DOS; false when it reports an error, whose code is then in ax.
 bool dos(registers& r) noexcept
 {
-    bool failed;
-    asm volatile("int $0x21"
-                 : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di), "=@ccc"(failed)
-                 :
-                 : "memory");
-    r.ax &= 0xffff;
-    return !failed;
-}
-
-unsigned address(const void* p) noexcept
-{
-    return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(p));
+    return ::dos::int21(r);
 }
 
 constexpr unsigned not_found = 2;
@@ -78,97 +68,6 @@ opened* entry(const file& f) noexcept
             return &o;
     }
     return nullptr;
-}
-
-// Copies n bytes from segment:offset, anywhere in the first megabyte.
-void peek(unsigned segment, unsigned offset, void* out, unsigned n) noexcept
-{
-    unsigned to = address(out);
-    asm volatile("pushw %%ds\n\tmovw %w3, %%ds\n\trep movsb\n\tpopw %%ds"
-                 : "+S"(offset), "+D"(to), "+c"(n)
-                 : "r"(segment)
-                 : "memory");
-}
-
-unsigned peek_word(unsigned segment, unsigned offset) noexcept
-{
-    unsigned short w = 0;
-    peek(segment, offset, &w, sizeof w);
-    return w;
-}
-
-// What DOS's table of open files keeps of one open file that tells it from
-// every other: its drive, the sector of its directory entry, the entry's
-// number in that sector, and its name as the entry holds it.
-struct file_place {
-    unsigned char drive = 0;
-    unsigned long sector = 0;
-    unsigned char entry = 0;
-    char name[11] = {};
-};
-
-// The system file table's entry behind a handle of this program, where the
-// kernel keeps that table as MS-DOS 3.1 and later do (FreeDOS too): the
-// handle's index in the job file table that the program's prefix points
-// to, and the entry of that index along the chain of table blocks that the
-// list of lists starts.  False for a device, a closed handle, or a kernel
-// that keeps no such table (an emulator whose entries hold nothing).
-bool place_of(int handle, file_place& place) noexcept
-{
-    registers v;
-    v.ax = 0x3000;
-    dos(v);
-    const unsigned major = v.ax & 0xff, minor = v.ax >> 8;
-    if (major < 3 || (major == 3 && minor < 10))
-        return false;
-    unsigned short psp;
-    asm("movw %%cs, %0" : "=r"(psp));
-    if (static_cast<unsigned>(handle) >= peek_word(psp, 0x32))
-        return false;
-    unsigned char index = 0xff;
-    peek(peek_word(psp, 0x36), peek_word(psp, 0x34) + static_cast<unsigned>(handle), &index, 1);
-    if (index == 0xff)
-        return false;
-    unsigned short list_seg;
-    unsigned list_off;
-    asm volatile("pushw %%es\n\tmovb $0x52, %%ah\n\tint $0x21\n\tmovw %%es, %0\n\tpopw %%es"
-                 : "=r"(list_seg), "=b"(list_off)
-                 :
-                 : "eax", "memory");
-    const unsigned size = major >= 4 ? 0x3b : 0x35;
-    unsigned block_off = peek_word(list_seg, list_off + 4), block_seg = peek_word(list_seg, list_off + 6);
-    for (unsigned i = index; block_off != 0xffff;) {
-        const unsigned count = peek_word(block_seg, block_off + 4);
-        if (i >= count) {
-            i -= count;
-            const unsigned next_off = peek_word(block_seg, block_off);
-            block_seg = peek_word(block_seg, block_off + 2);
-            block_off = next_off;
-            continue;
-        }
-        unsigned char e[0x3b];
-        peek(block_seg, block_off + 6 + i * size, e, size);
-        const unsigned handles = e[0] | e[1] << 8, info = e[5] | e[6] << 8;
-        if (handles == 0 || (info & device_bit))
-            return false;
-        place.drive = static_cast<unsigned char>(info & 0x3f);
-        if (major >= 4)
-            place.sector = e[0x1b] | e[0x1c] << 8 | static_cast<unsigned long>(e[0x1d] | e[0x1e] << 8) << 16;
-        else
-            place.sector = e[0x1d] | e[0x1e] << 8;
-        place.entry = e[0x1f];
-        std::memcpy(place.name, e + 0x20, sizeof place.name);
-        return place.sector != 0 && place.name[0] > ' ';
-    }
-    return false;
-}
-
-// True when two handles reach one disk file through DOS's table.
-bool one_file(int a, int b) noexcept
-{
-    file_place x, y;
-    return place_of(a, x) && place_of(b, y) && x.drive == y.drive && x.sector == y.sector &&
-           x.entry == y.entry && std::memcmp(x.name, y.name, sizeof x.name) == 0;
 }
 
 constexpr int standard_output = 1;
@@ -252,7 +151,7 @@ file open_write(const char* name, unsigned flags, int) noexcept
         r.dx = address(name);
         if (dos(r)) {
             file f = keep(static_cast<int>(r.ax), name);
-            if (f.is_open() && !(flags & append) && one_file(static_cast<int>(f.get()), standard_output)) {
+            if (f.is_open() && !(flags & append) && dos_tables::one_file(static_cast<int>(f.get()), standard_output)) {
                 // The command interpreter redirects standard output into
                 // this file: written through a second handle of its own,
                 // the file would end as long as the handle closed last
@@ -400,7 +299,7 @@ bool same_file(const file& a, const file& b) noexcept
 // keeps none, a file named as the destination is never known to be it.
 bool is_standard_output(const file& f) noexcept
 {
-    return one_file(static_cast<int>(f.get()), standard_output);
+    return dos_tables::one_file(static_cast<int>(f.get()), standard_output);
 }
 
 std::intptr_t std_output() noexcept

@@ -5,6 +5,7 @@
 // the layers above as UTF-8 and become UTF-16 here; the command line is
 // taken as UTF-16 from the system and handed up as UTF-8.
 #include "host/host.hpp"
+#include "host/windows/console.hpp"
 #include "host/windows/names.hpp"
 
 #include <shellapi.h>
@@ -124,101 +125,6 @@ file redirected(const wchar_t* name) noexcept
     if (::SetFilePointerEx(dup, start, nullptr, FILE_BEGIN) == 0)
         return file();
     return f;
-}
-
-// Only a console has a console mode: one call, made for every write.
-bool is_console(HANDLE h) noexcept
-{
-    DWORD mode;
-    return ::GetConsoleMode(h, &mode) != 0;
-}
-
-// A console is written in UTF-16, so that every character shows whatever
-// its code page.  A character whose UTF-8 bytes are split between two calls
-// waits, in the few bytes kept here for each of the two standard channels.
-struct console_tail {
-    HANDLE handle = nullptr;
-    unsigned char bytes[4] = {};
-    std::size_t count = 0;
-};
-
-console_tail tails[2];
-
-console_tail* tail_for(HANDLE h) noexcept
-{
-    for (console_tail& t : tails) {
-        if (t.handle == h)
-            return &t;
-    }
-    for (console_tail& t : tails) {
-        if (t.handle == nullptr) {
-            t.handle = h;
-            return &t;
-        }
-    }
-    return nullptr;
-}
-
-// The count of bytes at the end of p[0, n) that start a character whose
-// other bytes have not come yet.
-std::size_t unfinished(const unsigned char* p, std::size_t n) noexcept
-{
-    for (std::size_t back = 1; back <= 3 && back <= n; ++back) {
-        const unsigned char c = p[n - back];
-        if ((c & 0xC0) == 0x80)
-            continue; // a continuation byte: look further back
-        const std::size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        return len > back ? back : 0;
-    }
-    return 0;
-}
-
-bool write_wide(HANDLE h, const unsigned char* p, std::size_t n) noexcept
-{
-    if (n == 0)
-        return true;
-    wchar_t wide[1024];
-    const char* text = reinterpret_cast<const char*>(p);
-    while (n != 0) {
-        // At most 512 bytes a piece, cut before an unfinished character, so
-        // that each piece converts to at most 512 UTF-16 units.
-        std::size_t piece = n < 512 ? n : 512;
-        if (piece < n)
-            piece -= unfinished(p, piece);
-        const int w = ::MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(piece), wide, 1024);
-        DWORD done = 0;
-        if (w <= 0 || ::WriteConsoleW(h, wide, static_cast<DWORD>(w), &done, nullptr) == 0 ||
-            done != static_cast<DWORD>(w))
-            return false;
-        text += piece;
-        p += piece;
-        n -= piece;
-    }
-    return true;
-}
-
-long write_console(HANDLE h, const unsigned char* p, std::size_t n) noexcept
-{
-    console_tail* t = tail_for(h);
-    std::size_t used = 0;
-    if (t != nullptr && t->count != 0) {
-        // Complete the character left over from the last call first.
-        while (used < n && t->count < 4 && (p[used] & 0xC0) == 0x80)
-            t->bytes[t->count++] = p[used++];
-        if (unfinished(t->bytes, t->count) != 0 && used == n)
-            return static_cast<long>(n);
-        if (!write_wide(h, t->bytes, t->count))
-            return -1;
-        t->count = 0;
-    }
-    std::size_t keep = t != nullptr ? unfinished(p + used, n - used) : 0;
-    if (!write_wide(h, p + used, n - used - keep))
-        return -1;
-    if (keep != 0) {
-        std::memcpy(t->bytes, p + n - keep, keep);
-        t->count = keep;
-    }
-    return static_cast<long>(n);
 }
 
 } // namespace

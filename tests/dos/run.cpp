@@ -3,39 +3,32 @@
 // standard error, and keeps its exit status in a third file:
 //     RUN PROGRAM ARGUMENTS...
 // writes OUT.TXT, ERR.TXT and STATUS.TXT in its own folder.
+#include "doscrt/dos.hpp"
+
 #include <cstddef>
 #include <cstdint>
 
 namespace {
 
-unsigned address(const void* p)
-{
-    return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(p));
-}
-
-unsigned segment()
-{
-    unsigned short s;
-    asm("movw %%ds, %0" : "=r"(s));
-    return s;
-}
+using dos::address;
 
 // Calls DOS with ax, bx, cx and dx; false when it reports an error.
-bool dos(unsigned& ax, unsigned bx = 0, unsigned cx = 0, unsigned dx = 0)
+bool call(unsigned& ax, unsigned bx = 0, unsigned cx = 0, unsigned dx = 0)
 {
-    bool failed;
-    asm volatile("pushl %%ebp\n\tint $0x21\n\tpopl %%ebp"
-                 : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "=@ccc"(failed)
-                 :
-                 : "memory", "esi", "edi");
-    ax &= 0xffff;
-    return !failed;
+    dos::registers r;
+    r.ax = ax;
+    r.bx = bx;
+    r.cx = cx;
+    r.dx = dx;
+    const bool ok = dos::int21(r);
+    ax = r.ax;
+    return ok;
 }
 
 int create(const char* name)
 {
     unsigned ax = 0x3c00;
-    return dos(ax, 0, 0, address(name)) ? static_cast<int>(ax) : -1;
+    return call(ax, 0, 0, address(name)) ? static_cast<int>(ax) : -1;
 }
 
 // Points the standard handle at a new file of that name.
@@ -45,9 +38,9 @@ bool redirect(unsigned standard, const char* name)
     if (h < 0)
         return false;
     unsigned ax = 0x4600;
-    const bool ok = dos(ax, static_cast<unsigned>(h), standard);
+    const bool ok = call(ax, static_cast<unsigned>(h), standard);
     ax = 0x3e00;
-    dos(ax, static_cast<unsigned>(h));
+    call(ax, static_cast<unsigned>(h));
     return ok;
 }
 
@@ -82,8 +75,7 @@ int main(int argc, char** argv)
         return 1;
     // A .COM program owns all memory; it keeps its 64 KB for the child.
     unsigned ax = 0x4a00;
-    asm volatile("movw %%ds, %%dx\n\tmovw %%dx, %%es" : : : "edx");
-    if (!dos(ax, 0x1000))
+    if (!call(ax, 0x1000))
         return 2;
     std::size_t n = 0;
     for (int i = 2; i < argc; ++i) {
@@ -93,15 +85,15 @@ int main(int argc, char** argv)
     }
     tail[0] = static_cast<unsigned char>(n);
     tail[1 + n] = '\r';
-    const auto seg = static_cast<std::uint16_t>(segment());
+    const auto seg = static_cast<std::uint16_t>(dos::own_segment());
     block = {0, static_cast<std::uint16_t>(address(tail)), seg, 0x5c, seg, 0x6c, seg};
     if (!redirect(1, beside(argv[0], "OUT.TXT")) || !redirect(2, beside(argv[0], "ERR.TXT")))
         return 3;
     ax = 0x4b00;
-    if (!dos(ax, address(&block), 0, address(argv[1])))
+    if (!call(ax, address(&block), 0, address(argv[1])))
         return 4;
     ax = 0x4d00;
-    dos(ax);
+    call(ax);
     char text[4];
     std::size_t digits = 0;
     unsigned status = ax & 0xff;
@@ -113,8 +105,8 @@ int main(int argc, char** argv)
     if (h < 0)
         return 5;
     ax = 0x4000;
-    dos(ax, static_cast<unsigned>(h), static_cast<unsigned>(digits), address(text + 3 - digits));
+    call(ax, static_cast<unsigned>(h), static_cast<unsigned>(digits), address(text + 3 - digits));
     ax = 0x3e00;
-    dos(ax, static_cast<unsigned>(h));
+    call(ax, static_cast<unsigned>(h));
     return 0;
 }

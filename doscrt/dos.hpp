@@ -1,0 +1,74 @@
+// The two ways a DOS program reaches DOS: the INT 21h call, and memory
+// outside its own segment (DOS's tables, the environment).  Shared by the
+// start-up, the host layer and the tests' own DOS programs.
+#pragma once
+
+#include <cstdint>
+
+namespace dos {
+
+struct registers {
+    unsigned ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0;
+    unsigned es = 0; // as the call left it, for the calls that answer in ES:BX
+};
+
+// Where the call leaves ES: the asm below has no register left for it.
+inline unsigned short es_left;
+
+// Calls DOS; false when it reports an error, whose code is then in ax.  A
+// .COM program runs with ES equal to DS, which every call that takes ES
+// wants; ES and BP are as they were afterwards.  Inline, each call moves
+// only the registers its caller sets.
+inline bool int21(registers& r) noexcept
+{
+    bool failed;
+    asm volatile("pushl %%ebp\n\tpushw %%es\n\tint $0x21\n\tmovw %%es, %%bp\n\tmovw %%bp, %[es]\n\tpopw %%es\n\t"
+                 "popl %%ebp"
+                 : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(r.dx), "+S"(r.si), "+D"(r.di), "=@ccc"(failed),
+                   [es] "=m"(es_left)
+                 :
+                 : "memory");
+    r.ax &= 0xffff;
+    r.es = es_left;
+    return !failed;
+}
+
+// The offset of an object of this program, in its one segment.
+inline unsigned address(const void* p) noexcept
+{
+    return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(p));
+}
+
+// The program's one segment.
+inline unsigned own_segment() noexcept
+{
+    unsigned short s;
+    asm("movw %%ds, %0" : "=r"(s));
+    return s;
+}
+
+// Copies n bytes from segment:offset, anywhere in the first megabyte.
+inline void far_read(unsigned segment, unsigned offset, void* out, unsigned n) noexcept
+{
+    unsigned to = address(out);
+    asm volatile("pushw %%ds\n\tmovw %w3, %%ds\n\trep movsb\n\tpopw %%ds"
+                 : "+S"(offset), "+D"(to), "+c"(n)
+                 : "r"(segment)
+                 : "memory");
+}
+
+inline unsigned far_word(unsigned segment, unsigned offset) noexcept
+{
+    unsigned short w = 0;
+    far_read(segment, offset, &w, sizeof w);
+    return w;
+}
+
+inline unsigned char far_byte(unsigned segment, unsigned offset) noexcept
+{
+    unsigned char b = 0;
+    far_read(segment, offset, &b, 1);
+    return b;
+}
+
+} // namespace dos
