@@ -39,25 +39,16 @@ if(WIN32 OR FMCONVERT_DOS)
   else()
     set(text_suffix .txt)
   endif()
-  # Windows and DOS users get a text of their own, without the build lines.
-  set(windows_docs)
+  # Windows and DOS users get a text of their own, without the build lines,
+  # every line ended by CR LF.
   if(WIN32)
-    configure_file(doc/windows.txt ${doc}/windows.txt @ONLY)
-    set(readme ${doc}/windows.txt)
+    set(readme doc/windows.txt)
   else()
-    configure_file(doc/dos.txt ${doc}/dos.txt @ONLY)
-    set(readme ${doc}/dos.txt)
+    set(readme doc/dos.txt)
   endif()
-  foreach(pair "${readme};README" "${CMAKE_CURRENT_SOURCE_DIR}/LICENSE;LICENSE")
-    list(GET pair 0 from)
-    list(GET pair 1 to)
-    string(APPEND to ${text_suffix})
-    add_custom_command(OUTPUT ${doc}/${to}
-      COMMAND ${CMAKE_COMMAND} -DIN=${from} -DOUT=${doc}/${to}
-              -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/crlf.cmake
-      DEPENDS ${from} ${CMAKE_CURRENT_SOURCE_DIR}/cmake/crlf.cmake)
-    list(APPEND windows_docs ${doc}/${to})
-  endforeach()
+  configure_file(${readme} ${doc}/README${text_suffix} @ONLY NEWLINE_STYLE CRLF)
+  configure_file(LICENSE ${doc}/LICENSE${text_suffix} @ONLY NEWLINE_STYLE CRLF)
+  set(windows_docs ${doc}/README${text_suffix} ${doc}/LICENSE${text_suffix})
   find_program(MANDOC mandoc)
   if(FMCONVERT_DOS)
     # The manual page stays out: DOS has no program to show it.
@@ -136,38 +127,19 @@ endif()
 # the newest entry of the changelog instead.
 if("${FMCONVERT_SOURCE_DATE}" STREQUAL "")
   file(STRINGS doc/changelog trailer REGEX "^ -- .*  [A-Z][a-z][a-z], " LIMIT_COUNT 1)
-  if(NOT trailer MATCHES ", ([0-9]+) ([A-Z][a-z][a-z]) ([0-9]+) ([0-9]+):([0-9]+):([0-9]+) ([-+])([0-9][0-9])([0-9][0-9])$")
-    message(FATAL_ERROR "doc/changelog: its first entry has no date that packages could take")
-  endif()
-  set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-  list(FIND months ${CMAKE_MATCH_2} month)
-  set(sign ${CMAKE_MATCH_7})
-  set(fields ${CMAKE_MATCH_1} ${CMAKE_MATCH_3} ${CMAKE_MATCH_4} ${CMAKE_MATCH_5} ${CMAKE_MATCH_6}
-    ${CMAKE_MATCH_8} ${CMAKE_MATCH_9})
-  # No leading zeros, which math() could take for octal.
-  list(TRANSFORM fields REPLACE "^0+([0-9])" "\\1")
-  list(GET fields 0 day)
-  list(GET fields 1 year)
-  # Days since 1970-01-01 of a date in the Gregorian calendar, counted in
-  # years that start in March (month 0 is March).
-  if(month LESS 2)
-    math(EXPR year "${year} - 1")
-    math(EXPR month "${month} + 10")
+  string(REGEX REPLACE "^ -- .*  " "" changed "${trailer}")
+  # The date as the Debian tools read it: dpkg's own, else GNU date.
+  find_program(DPKG_PARSECHANGELOG dpkg-parsechangelog)
+  if(DPKG_PARSECHANGELOG)
+    execute_process(COMMAND ${DPKG_PARSECHANGELOG} -l ${CMAKE_CURRENT_SOURCE_DIR}/doc/changelog -S Timestamp
+      OUTPUT_VARIABLE FMCONVERT_SOURCE_DATE OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
   else()
-    math(EXPR month "${month} - 2")
+    execute_process(COMMAND date -d "${changed}" +%s
+      OUTPUT_VARIABLE FMCONVERT_SOURCE_DATE OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
   endif()
-  math(EXPR era "${year} / 400")
-  math(EXPR yoe "${year} - ${era} * 400")
-  math(EXPR doy "(153 * ${month} + 2) / 5 + ${day} - 1")
-  math(EXPR days "${era} * 146097 + ${yoe} * 365 + ${yoe} / 4 - ${yoe} / 100 + ${doy} - 719468")
-  list(GET fields 2 hour)
-  list(GET fields 3 minute)
-  list(GET fields 4 second)
-  list(GET fields 5 zone_hours)
-  list(GET fields 6 zone_minutes)
-  # The changelog gives local time and its offset from UTC.
-  math(EXPR FMCONVERT_SOURCE_DATE "${days} * 86400 + ${hour} * 3600 + ${minute} * 60 + ${second}
-    - (${sign}1) * (${zone_hours} * 3600 + ${zone_minutes} * 60)")
+  if(NOT FMCONVERT_SOURCE_DATE MATCHES "^[0-9]+$")
+    message(FATAL_ERROR "doc/changelog: its first entry has no date that packages could take (${changed})")
+  endif()
 endif()
 configure_file(cmake/cpack-options.cmake.in ${CMAKE_CURRENT_BINARY_DIR}/cpack-options.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/cpack-options.cmake)
