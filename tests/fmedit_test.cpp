@@ -130,68 +130,74 @@ TEST(AnotherWriter, ItsChangeIsNeverUndone)
     }
 }
 
-// A record that would not come back byte for byte through its text is
-// refused before anything is made, and no editor runs.
-TEST(Record, ThatNoTextCanHoldIsRefused)
+// A record that cannot be edited is refused before anything is made, and
+// no editor runs: one that would not come back byte for byte through its
+// text, one that cannot be opened or written, and one whose text has no
+// folder to go into.  The record is left as it was.
+struct refusal_case {
+    const char* name;
+    std::string bytes;                      // written to dir/rec, the record
+    const char* record;                     // its name in dir, when not rec
+    void (*prepare)(const temp_dir&);
+    bool as_ordinary_user;
+    bool no_folder_for_the_text;
+    const char* opening;                    // the message: opening, the record's name, ending
+    const char* ending;
+};
+
+void PrintTo(const refusal_case& c, std::ostream* os)
 {
-    for (const char* bytes : {"A\rB", "A\nB", "A\xfe" "B\x1a" "C", "A\r\n"}) {
-        temp_dir dir;
-        write_file(dir / "rec", bytes);
-        outcome o = edit(dir, {dir / "rec"}, editor_command(dir, 0, false));
-        EXPECT_EQ(o.status, 255);
-        EXPECT_EQ(o.out, "");
-        EXPECT_EQ(o.err, "Record file " + (dir / "rec") + " holds a CR, an LF or a Ctrl-Z, which its text cannot keep\r\n");
-        EXPECT_EQ(read_file(dir / "rec"), bytes);
-        EXPECT_FALSE(exists(dir / "seen"));
-        EXPECT_TRUE(nothing_left(dir));
-    }
+    *os << c.name;
 }
 
-TEST(Record, MissingOrAFolderCannotBeOpened)
-{
-    temp_dir dir;
-    std::filesystem::create_directory(host_path(dir / "folder"));
-    for (const std::string& name : {dir / "missing", dir / "folder"}) {
-        outcome o = edit(dir, {name}, editor_command(dir, 0, false));
-        EXPECT_EQ(o.status, 255);
-        EXPECT_EQ(o.err, "Cannot open record file " + name + " for input\r\n");
-        EXPECT_FALSE(exists(dir / "seen"));
-        EXPECT_TRUE(nothing_left(dir));
-    }
-    EXPECT_FALSE(exists(dir / "missing"));
-}
+class Refused : public ::testing::TestWithParam<refusal_case> {};
 
-TEST(Record, ThatMayNotBeWrittenIsRefusedBeforeTheEdit)
+const char* const cannot_keep = " holds a CR, an LF or a Ctrl-Z, which its text cannot keep";
+
+void no_prepare(const temp_dir&) {}
+
+TEST_P(Refused, BeforeTheEditorWithNothingMade)
 {
+    const refusal_case& c = GetParam();
     temp_dir dir;
-    write_file(dir / "rec", record_bytes);
-    set_read_only(dir / "rec", true);
-    start_options ordinary;
-    ordinary.as_ordinary_user = true;
-    outcome o = edit(dir, {dir / "rec"}, editor_command(dir, 0, false), ordinary);
+    write_file(dir / "rec", c.bytes);
+    c.prepare(dir);
+    const std::string record = dir / (c.record != nullptr ? c.record : "rec");
+    start_options how;
+    how.as_ordinary_user = c.as_ordinary_user;
+    if (c.no_folder_for_the_text) {
+        const std::string missing = dir / "missing";
+        how.environment = {"TMPDIR=" + missing, "TMP=" + missing, "TEMP=" + missing};
+    }
+    outcome o = edit(dir, {record}, editor_command(dir, 0, false), how);
     set_read_only(dir / "rec", false);
     EXPECT_EQ(o.status, 255);
-    EXPECT_EQ(o.err, "Cannot open record file " + (dir / "rec") + " for output\r\n");
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, c.opening + record + c.ending + "\r\n");
+    EXPECT_EQ(read_file(dir / "rec"), c.bytes);
     EXPECT_FALSE(exists(dir / "seen"));
-    EXPECT_EQ(read_file(dir / "rec"), record_bytes);
+    EXPECT_FALSE(exists(dir / "missing"));
     EXPECT_TRUE(nothing_left(dir));
 }
 
-// Where the folder for temporary files is missing, no text can be made,
-// and the record is left as it was.
-TEST(Record, NoFolderForTheTextLeavesItAsItWas)
-{
-    temp_dir dir;
-    write_file(dir / "rec", record_bytes);
-    const std::string missing = dir / "missing";
-    start_options how;
-    how.environment = {"TMPDIR=" + missing, "TMP=" + missing, "TEMP=" + missing};
-    outcome o = edit(dir, {dir / "rec"}, editor_command(dir, 0, false), how);
-    EXPECT_EQ(o.status, 255);
-    EXPECT_EQ(o.err, "Cannot make a folder for the text of record file " + (dir / "rec") + "\r\n");
-    EXPECT_FALSE(exists(dir / "seen"));
-    EXPECT_EQ(read_file(dir / "rec"), record_bytes);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Refused,
+    ::testing::Values(
+        refusal_case{"Cr", "A\rB", nullptr, no_prepare, false, false, "Record file ", cannot_keep},
+        refusal_case{"Lf", "A\nB", nullptr, no_prepare, false, false, "Record file ", cannot_keep},
+        refusal_case{"CtrlZ", "A\xfe" "B\x1a" "C", nullptr, no_prepare, false, false, "Record file ", cannot_keep},
+        refusal_case{"CrLfAtTheEnd", "A\r\n", nullptr, no_prepare, false, false, "Record file ", cannot_keep},
+        refusal_case{"Missing", record_bytes, "missing", no_prepare, false, false, "Cannot open record file ",
+                     " for input"},
+        refusal_case{"AFolder", record_bytes, "folder",
+                     [](const temp_dir& d) { std::filesystem::create_directory(host_path(d / "folder")); }, false,
+                     false, "Cannot open record file ", " for input"},
+        refusal_case{"ThatMayNotBeWritten", record_bytes, nullptr,
+                     [](const temp_dir& d) { set_read_only(d / "rec", true); }, true, false,
+                     "Cannot open record file ", " for output"},
+        refusal_case{"NoFolderForTheText", record_bytes, nullptr, no_prepare, false, true,
+                     "Cannot make a folder for the text of record file ", ""}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST(Usage, ExactlyOneName)
 {

@@ -9,6 +9,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -67,6 +68,11 @@ inline void PrintTo(const failure& c, std::ostream* os)
 }
 
 class Failure : public ::testing::TestWithParam<failure> {};
+
+// The names of the host's null device, from its test file: each is an
+// empty record as file1 and takes everything as file2.  dir may hold a
+// folder made for one.
+std::vector<std::string> null_devices(const temp_dir& dir);
 
 // A second name of the source made by the file system, on hosts that have
 // hard links.

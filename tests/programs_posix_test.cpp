@@ -150,3 +150,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, StandardOutputAsDest,
                          [](const auto& param) { return std::string(param.param.name); });
 
 } // namespace
+
+namespace testing_support {
+
+std::vector<std::string> null_devices(const temp_dir&)
+{
+    return {"/dev/null"};
+}
+
+} // namespace testing_support

@@ -123,6 +123,27 @@ TEST(SameFile, RefusedWhileAnotherProgramAppendsToIt)
     EXPECT_EQ(read_file(dir / "log").substr(0, sample.size()), sample);
 }
 
+TEST(Devices, TheNullDeviceIsAnEmptySourceAndADestinationThatTakesAll)
+{
+    temp_dir dir;
+    write_file(dir / "src", std::string(5000, '\xfe'));
+    for (const std::string& nul : null_devices(dir)) {
+        for (const std::string* program : {&fmsplit, &fmjoin}) {
+            SCOPED_TRACE(*program + " with " + nul);
+            outcome o = run(dir, *program, {dir / "src", nul});
+            EXPECT_EQ(o.status, 0);
+            EXPECT_EQ(o.out, completed(*program));
+            EXPECT_EQ(o.err, "");
+            write_file(dir / "dst", "old contents");
+            o = run(dir, *program, {nul, dir / "dst"});
+            EXPECT_EQ(o.status, 0);
+            EXPECT_EQ(o.out, completed(*program));
+            EXPECT_EQ(o.err, "");
+            EXPECT_EQ(read_file(dir / "dst"), "");
+        }
+    }
+}
+
 TEST(Usage, WrongArgumentCountPrintsUsageAndTouchesNothing)
 {
     const std::string notice =

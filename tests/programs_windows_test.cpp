@@ -65,33 +65,24 @@ std::filesystem::path deep_folder(const temp_dir& dir, std::string& rel)
     return deep;
 }
 
+// Names whose full path is longer than MAX_PATH, absolute or relative: a
+// relative name, short or not, is as long as the full path it names.
 TEST(Names, LongerThanMaxPath)
 {
-    temp_dir dir;
-    std::string rel;
-    const std::filesystem::path deep = deep_folder(dir, rel);
-    const std::string src = (deep / "rec").u8string();
-    const std::string dst = (deep / "txt").u8string();
-    write_file("\\\\?\\" + src, "A\xfe" "B");
-    outcome o = run(dir, fmsplit, {src, dst});
-    EXPECT_EQ(o.status, 0);
-    EXPECT_EQ(o.err, "");
-    EXPECT_EQ(read_file("\\\\?\\" + dst), "A\r\nB");
-}
-
-// A relative name, short or not, is as long as the full path it names.
-TEST(Names, RelativeAndLongerThanMaxPath)
-{
-    temp_dir dir;
-    std::string rel;
-    const std::filesystem::path deep = deep_folder(dir, rel);
-    write_file("\\\\?\\" + (deep / "rec").u8string(), "A\xfe" "B");
-    start_options inside;
-    inside.folder = dir.name();
-    outcome o = run(dir, fmsplit, {rel + "rec", rel + "txt"}, inside);
-    EXPECT_EQ(o.status, 0);
-    EXPECT_EQ(o.err, "");
-    EXPECT_EQ(read_file("\\\\?\\" + (deep / "txt").u8string()), "A\r\nB");
+    for (bool relative : {false, true}) {
+        SCOPED_TRACE(relative ? "relative" : "absolute");
+        temp_dir dir;
+        std::string rel;
+        const std::filesystem::path deep = deep_folder(dir, rel);
+        write_file("\\\\?\\" + (deep / "rec").u8string(), "A\xfe" "B");
+        start_options inside;
+        inside.folder = dir.name();
+        const std::string folder = relative ? rel : (deep / "").u8string();
+        outcome o = run(dir, fmsplit, {folder + "rec", folder + "txt"}, inside);
+        EXPECT_EQ(o.status, 0);
+        EXPECT_EQ(o.err, "");
+        EXPECT_EQ(read_file("\\\\?\\" + (deep / "txt").u8string()), "A\r\nB");
+    }
 }
 
 // A relative name whose full path passes the system's limit of 32,767
@@ -122,26 +113,6 @@ TEST(Names, PastTheSystemLimitFailToOpen)
     }
 }
 
-// A device name ends a path of any length, and is the device.
-TEST(Devices, NulAtTheEndOfALongName)
-{
-    temp_dir dir;
-    std::string rel;
-    const std::string nul = (deep_folder(dir, rel) / "NUL").u8string();
-    write_file(dir / "src", "A\xfe" "B");
-    write_file(dir / "dst", "old contents");
-    for (const std::string* program : {&fmsplit, &fmjoin}) {
-        outcome o = run(dir, *program, {dir / "src", nul});
-        EXPECT_EQ(o.status, 0) << *program;
-        EXPECT_EQ(o.out, completed(*program));
-        EXPECT_EQ(o.err, "");
-        o = run(dir, *program, {nul, dir / "dst"});
-        EXPECT_EQ(o.status, 0) << *program;
-        EXPECT_EQ(o.err, "");
-        EXPECT_EQ(read_file(dir / "dst"), "");
-    }
-}
-
 TEST(Sharing, ASourceAnotherProgramWritesCanBeRead)
 {
     temp_dir dir;
@@ -152,23 +123,6 @@ TEST(Sharing, ASourceAnotherProgramWritesCanBeRead)
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.err, "");
     EXPECT_EQ(read_file(dir / "dst"), "A\r\nB");
-}
-
-TEST(Devices, NulIsAnEmptySourceAndADestinationThatTakesAll)
-{
-    temp_dir dir;
-    write_file(dir / "src", std::string(5000, '\xfe'));
-    for (const std::string* program : {&fmsplit, &fmjoin}) {
-        outcome o = run(dir, *program, {dir / "src", "NUL"});
-        EXPECT_EQ(o.status, 0) << *program;
-        EXPECT_EQ(o.out, completed(*program));
-        EXPECT_EQ(o.err, "");
-
-        write_file(dir / "dst", "old contents");
-        o = run(dir, *program, {"NUL", dir / "dst"});
-        EXPECT_EQ(o.status, 0) << *program;
-        EXPECT_EQ(read_file(dir / "dst"), "");
-    }
 }
 
 // The command interpreter holds a file it redirects into, so the program
@@ -212,3 +166,14 @@ TEST(ExitStatus, ABatchFileSeesIt)
 }
 
 } // namespace
+
+namespace testing_support {
+
+// NUL, and NUL at the end of a path of any length, which is the device.
+std::vector<std::string> null_devices(const temp_dir& dir)
+{
+    std::string rel;
+    return {"NUL", (deep_folder(dir, rel) / "NUL").u8string()};
+}
+
+} // namespace testing_support
