@@ -5,7 +5,17 @@
 
 #include <cstdint>
 
+// The program's prefix, which DOS builds in front of the image, at offset 0
+// of the program's one segment.
+extern "C" volatile unsigned char __psp[0x100];
+
 namespace dos {
+
+// A word of the program's prefix.
+inline unsigned prefix_word(unsigned offset) noexcept
+{
+    return __psp[offset] | __psp[offset + 1] << 8;
+}
 
 struct registers {
     unsigned ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0;

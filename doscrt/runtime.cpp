@@ -14,10 +14,6 @@ int main(int argc, char** argv);
 void dos_break();
 void dos_critical();
 
-// The program's prefix, which DOS builds in front of the image, at offset 0
-// of the segment.
-extern volatile unsigned char __psp[0x100];
-
 extern void (*__init_array_start[])();
 extern void (*__init_array_end[])();
 
@@ -48,7 +44,7 @@ using dos::far_byte;
 // their closing empty string and a count word.
 void find_program_name()
 {
-    const unsigned env = __psp[0x2c] | __psp[0x2d] << 8;
+    const unsigned env = dos::prefix_word(0x2c);
     if (env == 0)
         return;
     unsigned at = 0;

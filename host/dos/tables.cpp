@@ -34,12 +34,10 @@ bool place_of(int handle, file_place& place) noexcept
     const unsigned major = v.ax & 0xff, minor = v.ax >> 8;
     if (major < 3 || (major == 3 && minor < 10))
         return false;
-    unsigned short psp;
-    asm("movw %%cs, %0" : "=r"(psp));
-    if (static_cast<unsigned>(handle) >= dos::far_word(psp, 0x32))
+    if (static_cast<unsigned>(handle) >= dos::prefix_word(0x32))
         return false;
     unsigned char index = 0xff;
-    dos::far_read(dos::far_word(psp, 0x36), dos::far_word(psp, 0x34) + static_cast<unsigned>(handle), &index, 1);
+    dos::far_read(dos::prefix_word(0x36), dos::prefix_word(0x34) + static_cast<unsigned>(handle), &index, 1);
     if (index == 0xff)
         return false;
     dos::registers list;
