@@ -60,11 +60,11 @@ void lower_created_names(const std::filesystem::path& folder)
     }
 }
 
-// The FreeDOS boot floppy image when the programs are run on FreeDOS, else
-// null: they are run in DOSBox.
-const char* freedos_image()
+// The boot floppy image of the DOS kernel the programs are run on under
+// qemu (FreeDOS or MS-DOS 4.00), else null: they are run in DOSBox.
+const char* kernel_image()
 {
-    const char* image = std::getenv("FMCONVERT_FREEDOS_IMAGE");
+    const char* image = std::getenv("FMCONVERT_DOS_IMAGE");
     return image != nullptr && *image != 0 ? image : nullptr;
 }
 
@@ -90,12 +90,12 @@ std::string dos_name(const std::string& name)
 
 std::string stage_drive()
 {
-    return freedos_image() != nullptr ? "A:" : "E:";
+    return kernel_image() != nullptr ? "A:" : "E:";
 }
 
 std::string floppy_drive()
 {
-    return freedos_image() != nullptr ? "B:" : "A:";
+    return kernel_image() != nullptr ? "B:" : "A:";
 }
 
 std::string host_program(const std::string& program)
@@ -115,8 +115,8 @@ outcome dos(const temp_dir& stage, const dos_session& session)
     write_file(stage / "T.BAT", "@echo off\r\n" + session.batch);
 
     std::vector<std::string> args = {"timeout", "-k", "5", "150"};
-    if (const char* image = freedos_image()) {
-        args.insert(args.end(), {PYTHON3_PATH, "-B", FREEDOS_SESSION_PATH, image, stage.name()});
+    if (const char* image = kernel_image()) {
+        args.insert(args.end(), {PYTHON3_PATH, "-B", DOS_SESSION_PATH, image, stage.name()});
         if (!session.folder.empty())
             args.insert(args.end(), {"--folder", session.folder});
         if (!session.floppy.empty())
@@ -130,9 +130,9 @@ outcome dos(const temp_dir& stage, const dos_session& session)
         for (const char* c : {"c:", "call E:\\T.BAT", "exit"})
             args.insert(args.end(), {"-c", c});
     }
-    // DOSBox has its host's access rights; FreeDOS is given them as
+    // DOSBox has its host's access rights; a DOS kernel is given them as
     // read-only attributes.
-    const bool as_nobody = session.as_ordinary_user && ::geteuid() == 0 && freedos_image() == nullptr;
+    const bool as_nobody = session.as_ordinary_user && ::geteuid() == 0 && kernel_image() == nullptr;
     // The log stays off the stage, whose files the session puts on DOS's disk.
     temp_dir logs;
     const std::string log = logs / "session.log";

@@ -1,11 +1,11 @@
-// DOS programs run in an emulator, one session a run: DOSBox, or FreeDOS
-// under qemu when FMCONVERT_FREEDOS_IMAGE names its boot floppy image.
-// Drive C: holds the tests' folders under the names they have here: in
-// DOSBox C: is the temporary folder of this machine, on FreeDOS a hard disk
-// whose root holds the session's folder, and what DOS did to it is done
-// here when the session ends.  A stage of the session's own holds the
-// programs, the batch file and what the run leaves: E: in DOSBox, the boot
-// floppy A: on FreeDOS.
+// DOS programs run in an emulator, one session a run: DOSBox, or a DOS
+// kernel (FreeDOS, MS-DOS 4.00) under qemu when FMCONVERT_DOS_IMAGE names
+// its boot floppy image.  Drive C: holds the tests' folders under the
+// names they have here: in DOSBox C: is the temporary folder of this
+// machine, under qemu a hard disk whose root holds the session's folder,
+// and what DOS did to it is done here when the session ends.  A stage of
+// the session's own holds the programs, the batch file and what the run
+// leaves: E: in DOSBox, the boot floppy A: under qemu.
 #pragma once
 
 #include "process.hpp"

@@ -8,7 +8,8 @@ namespace host::dos_tables {
 
 namespace {
 
-constexpr unsigned device_bit = 0x80; // of the device information word
+constexpr unsigned device_bit = 0x80;    // of the device information word
+constexpr unsigned network_bit = 0x8000; // of a file's: a redirector's, on a network drive
 
 // What DOS's table of open files keeps of one open file that tells it from
 // every other: its drive, the sector of its directory entry, the entry's
@@ -24,8 +25,9 @@ struct file_place {
 // kernel keeps that table as MS-DOS 3.1 and later do (FreeDOS too): the
 // handle's index in the job file table that the program's prefix points
 // to, and the entry of that index along the chain of table blocks that the
-// list of lists starts.  False for a device, a closed handle, or a kernel
-// that keeps no such table (an emulator whose entries hold nothing).
+// list of lists starts.  False for a device, a file on a network drive, a
+// closed handle, or a kernel that keeps no such table (an emulator whose
+// entries hold nothing).
 bool place_of(int handle, file_place& place) noexcept
 {
     dos::registers v;
@@ -58,7 +60,9 @@ bool place_of(int handle, file_place& place) noexcept
         unsigned char e[0x3b];
         dos::far_read(block_seg, block_off + 6 + i * size, e, size);
         const unsigned handles = e[0] | e[1] << 8, info = e[5] | e[6] << 8;
-        if (handles == 0 || (info & device_bit))
+        // The rest of a network file's entry belongs to the redirector, and
+        // tells nothing of where the file lies.
+        if (handles == 0 || (info & (device_bit | network_bit)))
             return false;
         place.drive = static_cast<unsigned char>(info & 0x3f);
         if (major >= 4)

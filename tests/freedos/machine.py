@@ -1,4 +1,5 @@
-"""A FreeDOS machine under qemu, booted from a floppy image of its own.
+"""A DOS machine under qemu (FreeDOS, or MS-DOS 4.00), booted from a floppy
+image of its own.
 
 A: is a copy of the FreeDOS boot floppy holding the files given and an
 AUTOEXEC.BAT that runs the batch lines given and then ends qemu from inside
@@ -33,6 +34,12 @@ QUIET = dict(stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
              env={**os.environ, "MTOOLS_NO_VFAT": "1"})
 
 
+def kernel(image):
+    """"msdos4" for a floppy that boots MS-DOS 4.00, else "freedos"."""
+    with gzip.open(image) as f:
+        return "msdos4" if f.read(11)[3:] == b"MSDOS4.0" else "freedos"
+
+
 def missing_tool():
     """The first tool this needs that is not installed, or None."""
     return next((t for t in TOOLS if shutil.which(t) is None), None)
@@ -58,8 +65,9 @@ class Folder:
     written, files it removed removed; files it left alone are not touched,
     whatever happened to them here meanwhile."""
 
-    def __init__(self, work, folder):
+    def __init__(self, work, folder, msdos=False):
         self.work = work
+        self.msdos = msdos
         self.folder = os.path.abspath(folder)
         self.name = dos_part(os.path.basename(self.folder))
         self.image = os.path.join(work, "c.img")
@@ -108,8 +116,15 @@ class Folder:
         with open(self.image, "wb") as f:
             f.write(mbr)
             f.truncate(total * 512)
+        # MS-DOS 4.00 takes a hard disk's volume as it is only with one
+        # reserved sector and two FATs, and trusts its parameters only under
+        # an OEM name of its own.
         mtools("mformat", "-i", self.drive(), "-T", str(total - SECTORS), "-h", str(HEADS),
-               "-s", str(SECTORS), "-H", str(SECTORS), "::")
+               "-s", str(SECTORS), "-H", str(SECTORS), "-R", "1", "-d", "2", "::")
+        if self.msdos:
+            with open(self.image, "r+b") as f:
+                f.seek(PARTITION + 3)
+                f.write(b"MSDOS4.0")
 
     def take_back(self):
         out = os.path.join(self.work, "c.out")
@@ -150,7 +165,7 @@ class Machine:
         with gzip.open(image) as src, open(self.boot, "wb") as dst:
             shutil.copyfileobj(src, dst)
         self.booted = set(self.names())
-        self.folder = Folder(work, folder) if folder else None
+        self.folder = Folder(work, folder, kernel(image) == "msdos4") if folder else None
         start = ["C:"] if folder else ["A:"]
         files = {"QUIT.COM": QUIT, "MARK.COM": MARK, "DONE.COM": DONE, **files,
                  "AUTOEXEC.BAT": "\r\n".join(["@ECHO OFF", *start, *batch, "A:\\QUIT", ""]).encode()}

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""One session of the tests' DOS programs on FreeDOS under qemu.
+"""One session of the tests' DOS programs on a DOS kernel under qemu.
 
     session.py IMAGE STAGE [--folder FOLDER] [--floppy FLOPPY]
 
-IMAGE is a FreeDOS boot floppy image (gzip).  The files of the folder STAGE
+IMAGE is a boot floppy image (gzip) of FreeDOS or MS-DOS 4.00.  The files of the folder STAGE
 are put on A:, which DOS boots from, and its batch file T.BAT is called; the
 files the batch leaves on A: are put back into STAGE.  FOLDER, when given,
 is C:\\ plus its own name, the current folder of the batch, and what DOS

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""FMSPLIT.COM and FMJOIN.COM on a real DOS kernel: FreeDOS under qemu.
+"""FMSPLIT.COM and FMJOIN.COM on a real DOS kernel: FreeDOS or MS-DOS 4.00
+under qemu.
 
-    suite.py IMAGE PROGRAMS CASE
+    suite.py IMAGE KERNEL PROGRAMS CASE
 
-IMAGE is a FreeDOS boot floppy image (gzip), PROGRAMS the folder that holds
+IMAGE is a boot floppy image (gzip) of the kernel KERNEL (FreeDOS or
+MSDOS4, named in what is said when IMAGE is missing), PROGRAMS the folder that holds
 FMSPLIT.COM and FMJOIN.COM, CASE one of the cases below.  Each case boots
 the floppy with an AUTOEXEC.BAT of its own, which runs the programs and
 notes each exit status in a file, and ends qemu from inside DOS.  Exits 0
@@ -122,10 +124,12 @@ def empty_drive(work, image, programs, check):
 
 
 def long_tail(work, image, programs, check):
-    """A command tail of 125 characters, the most FreeCOM passes."""
-    tail = " REC" + " " * 119 + " T"
+    """The longest command tail the command interpreter passes: 125
+    characters on FreeDOS; on MS-DOS a line of 127, the program's name
+    included."""
+    length = 120 if machine.kernel(image) == "msdos4" else 125
+    tail = " REC" + " " * (length - 6) + " T"
     m = boot(work, image, programs, {"REC": RECORD}, status_lines("S1", "FMSPLIT" + tail))
-    check.equal("tail length", len(tail), 125)
     check.equal("DOS ended", m.wait(), True)
     check.equal("S1", m.status("S1"), "0")
     check.equal("T", m.file("T"), split(RECORD))
@@ -140,24 +144,24 @@ CASES = {
     "CtrlCWithInputFromAFile": interrupt(("ctrl", "c"), "OFF", " < IN"),
     "WriteProtectedFloppy": write_protected,
     "EmptyDrive": empty_drive,
-    "CommandTailOf125": long_tail,
+    "LongestCommandTail": long_tail,
 }
 
 
 def main():
-    if len(sys.argv) != 4 or sys.argv[3] not in CASES:
+    if len(sys.argv) != 5 or sys.argv[4] not in CASES:
         print(__doc__ + "\ncases: " + " ".join(CASES))
         return 2
-    image, programs, name = sys.argv[1:]
+    image, kernel, programs, name = sys.argv[1:]
     if not image or not os.path.isfile(image):
-        print("not run: no FreeDOS boot floppy image (configure with -DFMCONVERT_FREEDOS_IMAGE=...)")
+        print(f"not run: no {kernel} boot floppy image (configure with -DFMCONVERT_{kernel.upper()}_IMAGE=...)")
         return NOT_RUN
     tool = machine.missing_tool()
     if tool:
         print(f"not run: {tool} is not installed (packages qemu-system-x86 and mtools)")
         return NOT_RUN
     check = Check()
-    with tempfile.TemporaryDirectory(prefix="freedos") as work:
+    with tempfile.TemporaryDirectory(prefix="dos") as work:
         CASES[name](work, image, programs, check)
     return 1 if check.failed else 0
 
