@@ -44,9 +44,9 @@ names now;
     textstream::exit(255);
 }
 
-// Once the editor has run, no failure loses the edit: the text stays where
-// the editor left it, and the message says where that is.  A new record
-// that was begun goes, so that nothing is left beside the record.
+// A new record that was begun goes, so that nothing is left beside the
+// record; it is closed first, since an open file cannot be removed on
+// every host.
 void remove_fresh() noexcept
 {
     if (now.fresh_file.is_open())
@@ -56,6 +56,8 @@ void remove_fresh() noexcept
     now.fresh_made = false;
 }
 
+// Once the editor has run, no failure loses the edit: the text stays where
+// the editor left it, and the message says where that is.
 [[noreturn]] void kept(const char* opening, const char* name, const char* ending) noexcept
 {
     remove_fresh();
