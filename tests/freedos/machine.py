@@ -156,10 +156,11 @@ class Folder:
 
 
 class Machine:
-    def __init__(self, work, image, files, batch, floppy_b="blank", folder=None, slow=False):
+    def __init__(self, work, image, files, batch, floppy_b="blank", folder=None, slow=False, icount=None):
         """files maps DOS names to bytes, put on A:; floppy_b is "blank",
         "readonly", "empty" or the path of an image; folder, when given,
-        becomes C:\\ and the batch starts there."""
+        becomes C:\\ and the batch starts there.  icount, when given, is
+        the shift of a virtual time that counts instructions."""
         self.work = work
         self.boot = os.path.join(work, "boot.img")
         with gzip.open(image) as src, open(self.boot, "wb") as dst:
@@ -196,6 +197,8 @@ class Machine:
         # Virtual time that counts instructions, held to real time, makes a
         # long run last seconds: long enough to press a key during it.
         pace = ["-icount", "shift=7,align=on"] if slow else []
+        if icount is not None:
+            pace = ["-icount", f"shift={icount}"]
         self.qemu = subprocess.Popen(
             ["qemu-system-i386", "-display", "none", "-boot", "a", *drives, *pace,
              "-device", "isa-debug-exit,iobase=0x501,iosize=1", "-debugcon", f"file:{self.debug}",
