@@ -9,6 +9,12 @@
 // of the program's one segment.
 extern "C" volatile unsigned char __psp[0x100];
 
+// How the start-up's handler takes a Ctrl-C: 0 ends the program (the
+// default), 1 notes it in dos_break_seen, 2 lets it pass; in the last two
+// DOS goes on with the call it met the key in.
+extern "C" volatile unsigned char dos_breaks;
+extern "C" volatile unsigned char dos_break_seen;
+
 namespace dos {
 
 // A word of the program's prefix.

@@ -14,6 +14,11 @@ int main(int argc, char** argv);
 void dos_break();
 void dos_critical();
 
+// How a Ctrl-C is taken (0: it ends the program; 1: noted; 2: let pass),
+// and whether one was noted.
+volatile unsigned char dos_breaks = 0;
+volatile unsigned char dos_break_seen = 0;
+
 extern void (*__init_array_start[])();
 extern void (*__init_array_end[])();
 
@@ -138,6 +143,22 @@ void _Exit(int status) noexcept
     __builtin_unreachable();
 }
 
+// Memory that lasts until the program ends, for the few names a program
+// makes: taken from a pool of the zeroed data, never given back.
+void* malloc(std::size_t n) noexcept
+{
+    static unsigned char pool[2048];
+    static std::size_t used = 0;
+    n = (n + 3) & ~static_cast<std::size_t>(3);
+    if (n > sizeof pool - used)
+        return nullptr;
+    void* p = pool + used;
+    used += n;
+    return p;
+}
+
+void free(void*) noexcept {}
+
 // The string functions are written with the string instructions, so that
 // the compiler cannot turn them into calls to themselves; memcpy moves four
 // bytes a step, then the one to three left.
@@ -193,6 +214,35 @@ int strcmp(const char* a, const char* b) noexcept
     for (; *a != 0 && *a == *b; ++a, ++b) {
     }
     return static_cast<unsigned char>(*a) - static_cast<unsigned char>(*b);
+}
+
+char* strcpy(char* dst, const char* src) noexcept
+{
+    char* d = dst;
+    while ((*d++ = *src++) != '\0') {
+    }
+    return dst;
+}
+
+char* strchr(const char* s, int c) noexcept
+{
+    for (;; ++s) {
+        if (*s == static_cast<char>(c))
+            return const_cast<char*>(s);
+        if (*s == '\0')
+            return nullptr;
+    }
+}
+
+char* strrchr(const char* s, int c) noexcept
+{
+    const char* found = nullptr;
+    for (;; ++s) {
+        if (*s == static_cast<char>(c))
+            found = s;
+        if (*s == '\0')
+            return const_cast<char*>(found);
+    }
 }
 
 std::size_t strlen(const char* s) noexcept

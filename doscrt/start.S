@@ -18,12 +18,20 @@ _start:
 
 # Ctrl-C and Ctrl-Break: DOS calls this when it meets one, and the program
 # ends at once as after any failure.  DOS closes its files, so what was
-# written stays written.
+# written stays written.  A program that must finish what it does first
+# sets dos_breaks: 1 notes the key in dos_break_seen, 2 lets it pass (the
+# key of a program it runs), and DOS goes on with the call it was in.
         .text
         .globl dos_break
 dos_break:
+        cmpb    $0, %cs:dos_breaks
+        jne     1f
         movw    $0x4cff, %ax
         int     $0x21
+1:      cmpb    $1, %cs:dos_breaks
+        jne     2f
+        movb    $1, %cs:dos_break_seen
+2:      iret
 
 # A critical error (a drive not ready, a write-protected disk): the call
 # that met it fails, instead of DOS asking "Abort, Retry, Fail?".

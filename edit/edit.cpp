@@ -106,11 +106,17 @@ const char* joined(std::initializer_list<piece> pieces) noexcept
 }
 
 // The record's own name as the text's, cut short enough that the folder
-// takes it with ".txt" after it, and never inside a UTF-8 character.
+// takes it with ".txt" after it, and never inside a UTF-8 character; where
+// names are 8.3, the record's name without its extension.
 piece text_base(const char* record) noexcept
 {
-    constexpr std::size_t longest = 200;
     const char* base = host::base_name(record);
+    if (host::eight_three()) {
+        const char* dot = std::strchr(base, '.');
+        const std::size_t n = dot != nullptr ? static_cast<std::size_t>(dot - base) : std::strlen(base);
+        return piece(base, n < 8 ? n : 8);
+    }
+    constexpr std::size_t longest = 200;
     std::size_t n = std::strlen(base);
     if (n > longest) {
         n = longest;
@@ -131,9 +137,9 @@ void make_names() noexcept
     const char separator[] = {host::separator(), '\0'};
     const char dot[] = {'.', host::separator(), '\0'};
     const char* lead = now.folder[0] == '-' ? dot : "";
-    now.text = joined({lead, now.folder, separator, text_base(now.record), ".txt"});
-    now.shown = joined({lead, now.folder, separator, "record.shown"});
-    now.joined = joined({lead, now.folder, separator, "record.edited"});
+    now.text = joined({lead, now.folder, separator, text_base(now.record), host::eight_three() ? ".TXT" : ".txt"});
+    now.shown = joined({lead, now.folder, separator, "shown.rec"});
+    now.joined = joined({lead, now.folder, separator, "edited.rec"});
     now.target = host::final_name(now.record);
     const std::size_t folder_length = static_cast<std::size_t>(host::base_name(now.target) - now.target);
     now.fresh = joined({piece(now.target, folder_length), host::base_name(now.folder), ".new"});

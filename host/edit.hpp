@@ -72,6 +72,9 @@ const char* base_name(const char* name) noexcept;
 // The separator the host puts between a folder and a name in it.
 char separator() noexcept;
 
+// True where a name is eight letters and an extension of three (DOS).
+bool eight_three() noexcept;
+
 // A variable of the environment as UTF-8, held until the process ends, or
 // nullptr when it is unset or empty.
 const char* variable(const char* name) noexcept;

@@ -272,6 +272,11 @@ const char* variable(const char* name) noexcept
     return value != nullptr && *value != '\0' ? value : nullptr;
 }
 
+bool eight_three() noexcept
+{
+    return false;
+}
+
 const char* plain_editor() noexcept
 {
     return "vi";

@@ -239,6 +239,11 @@ const char* variable(const char* name) noexcept
     return found;
 }
 
+bool eight_three() noexcept
+{
+    return false;
+}
+
 const char* plain_editor() noexcept
 {
     return "notepad";
