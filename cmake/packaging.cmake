@@ -16,11 +16,7 @@ add_custom_target(uninstall
   VERBATIM)
 
 # A Windows or DOS user unpacks the programs and their papers into one folder.
-# fmedit starts an editor, which DOS programs cannot do within their segment.
-set(programs fmsplit fmjoin)
-if(NOT FMCONVERT_DOS)
-  list(APPEND programs fmedit)
-endif()
+set(programs fmsplit fmjoin fmedit)
 if(WIN32 OR FMCONVERT_DOS)
   install(TARGETS ${programs} RUNTIME DESTINATION .)
 else()

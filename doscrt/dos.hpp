@@ -49,6 +49,19 @@ inline bool int21(registers& r) noexcept
     return !failed;
 }
 
+// The device information word of a handle; false for a closed one.
+constexpr unsigned device_bit = 0x80; // a device, not a file
+inline bool device_info(int handle, unsigned& word) noexcept
+{
+    registers r;
+    r.ax = 0x4400;
+    r.bx = static_cast<unsigned>(handle);
+    if (!int21(r))
+        return false;
+    word = r.dx;
+    return true;
+}
+
 // The offset of an object of this program, in its one segment.
 inline unsigned address(const void* p) noexcept
 {

@@ -24,19 +24,14 @@ bool dos(registers& r) noexcept
     return ::dos::int21(r);
 }
 
+using ::dos::device_bit;
+
 constexpr unsigned not_found = 2;
-constexpr unsigned device_bit = 0x80; // of the device information word
-constexpr unsigned nul_bit = 0x04;    // of a character device's word
+constexpr unsigned nul_bit = 0x04; // of a character device's information word
 
 bool device_word(int handle, unsigned& word) noexcept
 {
-    registers r;
-    r.ax = 0x4400;
-    r.bx = static_cast<unsigned>(handle);
-    if (!dos(r))
-        return false;
-    word = r.dx;
-    return true;
+    return ::dos::device_info(handle, word);
 }
 
 // The canonical name of a path; false for a name DOS cannot make whole.

@@ -5,6 +5,7 @@
 // renames, so that at every moment the record or a complete file beside
 // it holds each version.
 #include "host/edit.hpp"
+#include "host/drive_names.hpp"
 
 #include "doscrt/dos.hpp"
 
@@ -19,22 +20,16 @@ namespace {
 using ::dos::address;
 using ::dos::registers;
 
+using ::dos::device_bit;
+
 bool call(registers& r) noexcept
 {
     return ::dos::int21(r);
 }
 
-constexpr unsigned device_bit = 0x80;
-
 bool device_word(int handle, unsigned& word) noexcept
 {
-    registers r;
-    r.ax = 0x4400;
-    r.bx = static_cast<unsigned>(handle);
-    if (!call(r))
-        return false;
-    word = r.dx;
-    return true;
+    return ::dos::device_info(handle, word);
 }
 
 bool attributes(const char* name, unsigned& attr) noexcept
@@ -343,12 +338,7 @@ bool remove_folder(const char* name) noexcept
 
 const char* base_name(const char* name) noexcept
 {
-    const char* base = name;
-    for (const char* p = name; *p != '\0'; ++p) {
-        if (*p == '\\' || *p == '/' || *p == ':')
-            base = p + 1;
-    }
-    return base;
+    return drive_names::base_name(name);
 }
 
 char separator() noexcept

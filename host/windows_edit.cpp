@@ -1,5 +1,6 @@
 // The editing services over the Win32 API.
 #include "host/edit.hpp"
+#include "host/drive_names.hpp"
 #include "host/windows/names.hpp"
 
 #include <cstdlib>
@@ -213,12 +214,7 @@ bool remove_folder(const char* name) noexcept
 
 const char* base_name(const char* name) noexcept
 {
-    const char* base = name;
-    for (const char* p = name; *p != '\0'; ++p) {
-        if (*p == '\\' || *p == '/' || *p == ':')
-            base = p + 1;
-    }
-    return base;
+    return drive_names::base_name(name);
 }
 
 char separator() noexcept

@@ -8,8 +8,8 @@ namespace host::dos_tables {
 
 namespace {
 
-constexpr unsigned device_bit = 0x80;    // of the device information word
-constexpr unsigned network_bit = 0x8000; // of a file's: a redirector's, on a network drive
+using ::dos::device_bit;
+constexpr unsigned network_bit = 0x8000; // of a file's information word: a redirector's, on a network drive
 
 // What DOS's table of open files keeps of one open file that tells it from
 // every other: its drive, the sector of its directory entry, the entry's

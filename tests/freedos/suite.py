@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""FMSPLIT.COM and FMJOIN.COM on a real DOS kernel: FreeDOS or MS-DOS 4.00
+"""FMSPLIT.COM, FMJOIN.COM and FMEDIT.COM on a real DOS kernel: FreeDOS or MS-DOS 4.00
 under qemu.
 
     suite.py IMAGE KERNEL PROGRAMS CASE
@@ -13,6 +13,7 @@ when the case holds, 1 when it does not, and 77 (not run, with the reason)
 when the image or qemu is missing.
 """
 import os
+import subprocess
 import sys
 import tempfile
 import time
@@ -46,7 +47,7 @@ def status_lines(name, command):
 
 def boot(work, image, programs, files, batch, **how):
     """A machine whose A: holds the two programs beside the files given."""
-    for name in ("FMSPLIT.COM", "FMJOIN.COM"):
+    for name in ("FMSPLIT.COM", "FMJOIN.COM", "FMEDIT.COM"):
         with open(os.path.join(programs, name), "rb") as f:
             files = {**files, name: f.read()}
     return machine.Machine(work, image, files, batch, **how)
@@ -135,6 +136,66 @@ def long_tail(work, image, programs, check):
     check.equal("T", m.file("T"), split(RECORD))
 
 
+def listing(m, folder):
+    """The names in a folder of A:, once DOS has ended."""
+    out = subprocess.run(["mdir", "-b", "-i", m.boot, f"::/{folder}"], capture_output=True)
+    return [line.rstrip("/").rsplit("/", 1)[1] for line in out.stdout.decode().splitlines() if line.startswith("::/")]
+
+
+def fmedit_batch_editor(work, image, programs, check):
+    """FMEDIT with batch files as the editor, started through the command
+    interpreter: a good save is written; a text with a Ctrl-Z inside is
+    refused, the record as it was and the edit kept in TEMP; a record that
+    another program wrote meanwhile is left as that program wrote it.
+    Standard input is a file, so nothing is asked."""
+    other = b"ID\xfeNAME\xfdX\xfeTOWN"
+    files = {"R1": RECORD, "R2": RECORD, "R3": RECORD, "OTHER": other, "NOKEYS": b"",
+             "GOOD": b"ID\r\nNEW\xfdY\r\nCITY\r\n", "BAD": b"ID\r\nNEW\x1aY\r\nCITY\r\n",
+             "ED.BAT": b"@COPY A:\\%1 %2 > NUL\r\n",
+             "EDW.BAT": b"@COPY A:\\%1 %3 > NUL\r\n@COPY A:\\OTHER A:\\%2 > NUL\r\n"}
+    m = boot(work, image, programs, files,
+             ["MD A:\\T", "SET TEMP=A:\\T", "SET EDITOR=A:\\ED.BAT GOOD"] +
+             status_lines("S1", "FMEDIT R1 < NOKEYS > O1") + ["SET EDITOR=A:\\ED.BAT BAD"] +
+             status_lines("S2", "FMEDIT R2 < NOKEYS > O2") + ["SET EDITOR=A:\\EDW.BAT GOOD R3"] +
+             status_lines("S3", "FMEDIT R3 < NOKEYS > O3") + ["SET EDITOR="])
+    check.equal("DOS ended", m.wait(), True)
+    check.equal("S1", m.status("S1"), "0")
+    check.equal("R1", m.file("R1"), b"ID\xfeNEW\xfdY\xfeCITY")
+    check.equal("O1", (m.file("O1") or b"").endswith(b"FMEDIT completed\r\n"), True)
+    check.equal("S2", m.status("S2"), "255")
+    check.equal("R2", m.file("R2"), RECORD)
+    check.equal("S3", m.status("S3"), "255")
+    check.equal("R3", m.file("R3"), other)
+    kept = sorted(name for folder in listing(m, "T") for name in listing(m, f"T/{folder}"))
+    check.equal("what TEMP keeps", kept, ["EDITED.REC", "R2.TXT", "R3.TXT", "SHOWN.REC", "SHOWN.REC"])
+
+
+def fmedit_edlin(work, image, programs, check):
+    """FMEDIT with MS-DOS's own EDLIN as the editor, its commands read from
+    FMEDIT's standard input: EDLIN ends the last line with CR LF and writes
+    a Ctrl-Z after it, and the record comes back with only the edit."""
+    marked = RECORD + b"\xfe"
+    change = b"2\r\nNEW\xfdY\r\nE\r\n"
+    cases = [("R1", RECORD, change, b"ID\xfeNEW\xfdY\xfeCITY", b"FMEDIT completed"),
+             ("R2", marked, change, b"ID\xfeNEW\xfdY\xfeCITY\xfe", b"FMEDIT completed"),
+             ("R3", RECORD, b"E\r\n", RECORD, b"is unchanged"),
+             ("R4", RECORD, b"Q\r\nY\r\n", RECORD, b"is unchanged"),
+             ("R5", RECORD, b"4I\r\nZIP\r\n\x1a\r\nE\r\n", RECORD + b"\xfeZIP", b"FMEDIT completed")]
+    files = {}
+    batch = ["MD A:\\T", "SET TEMP=A:\\T", "SET EDITOR=A:\\EDLIN.COM"]
+    for name, record, commands, _, _ in cases:
+        files[name] = record
+        files["C" + name[1]] = commands
+        batch += status_lines("S" + name[1], f"FMEDIT {name} < C{name[1]} > O{name[1]}")
+    m = boot(work, image, programs, files, batch + ["SET EDITOR="])
+    check.equal("DOS ended", m.wait(), True)
+    for name, _, _, after, said in cases:
+        check.equal(name, m.file(name), after)
+        check.equal("S" + name[1], m.status("S" + name[1]), "0")
+        check.equal("O" + name[1] + " says", said in (m.file("O" + name[1]) or b""), True)
+    check.equal("TEMP left empty", listing(m, "T"), [])
+
+
 CASES = {
     "Redirection": redirection,
     "CtrlCUnderBreakOn": interrupt(("ctrl", "c"), "ON"),
@@ -145,6 +206,8 @@ CASES = {
     "WriteProtectedFloppy": write_protected,
     "EmptyDrive": empty_drive,
     "LongestCommandTail": long_tail,
+    "FmeditBatchEditor": fmedit_batch_editor,
+    "FmeditEdlin": fmedit_edlin,
 }
 
 
