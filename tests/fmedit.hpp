@@ -36,8 +36,9 @@ inline std::string shown(const std::string& record)
 // leaves it as it is when edited is false.
 inline std::string editor_command(const temp_dir& dir, int status, bool edited)
 {
-    return "\"" + host_program(editor_program) + "\" " + std::to_string(status) + " \"" + (dir / "seen") + "\" " +
-           (edited ? "\"" + (dir / "edited") + "\"" : std::string("-"));
+    const std::string program = host_program(editor_program);
+    return (eight_three_names() ? program : "\"" + program + "\"") + " " + std::to_string(status) + " " +
+           command_word(dir / "seen") + " " + (edited ? command_word(dir / "edited") : std::string("-"));
 }
 
 // The command of the tests' editor as another program too, which writes
@@ -45,7 +46,7 @@ inline std::string editor_command(const temp_dir& dir, int status, bool edited)
 // in-place or rename.
 inline std::string other_writer(const temp_dir& dir, bool edited, const char* how, const std::string& record)
 {
-    return editor_command(dir, 0, edited) + " " + how + " \"" + record + "\" \"" + (dir / "other") + "\"";
+    return editor_command(dir, 0, edited) + " " + how + " " + command_word(record) + " " + command_word(dir / "other");
 }
 
 // A run of fmedit with the given editor and no VISUAL to override it, and

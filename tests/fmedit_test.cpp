@@ -9,6 +9,10 @@ using namespace testing_support;
 
 const std::string record_bytes = "ID\xfe" "NAME\xfd" "ALIAS\xfe" "CITY";
 
+// A record's name with a blank, which every host but DOS (whose names hold
+// none) hands to the editor as one word.
+const std::string record_name = eight_three_names() ? "myrec" : "my rec";
+
 struct edit_case {
     const char* name;
     std::string record;
@@ -25,13 +29,11 @@ void PrintTo(const edit_case& c, std::ostream* os)
 
 class Edit : public ::testing::TestWithParam<edit_case> {};
 
-// The record's name holds a blank, which every host hands to the editor
-// as one word.
 TEST_P(Edit, PutsBackOnlyWhatJoinsIntoWhatWasShown)
 {
     const edit_case& c = GetParam();
     temp_dir dir;
-    const std::string record = dir / "my rec";
+    const std::string record = dir / record_name;
     write_file(record, c.record);
     if (c.edited != nullptr)
         write_file(dir / "edited", c.edited);
@@ -47,13 +49,13 @@ TEST_P(Edit, PutsBackOnlyWhatJoinsIntoWhatWasShown)
         return;
     }
     // A failed editor is named as the user set it.
-    const std::string message = c.message == "Editor" ? "Editor " + command + " failed" : c.message;
+    const std::string message = c.message == "Editor" ? "Editor " + as_test_names(command) + " failed" : c.message;
     EXPECT_EQ(o.status, 255);
     EXPECT_EQ(o.out, "");
     const std::string text = kept_text(o.err);
     EXPECT_EQ(o.err, message + "; record file " + record + " is unchanged, the edited text is kept in " + text + "\r\n");
     EXPECT_EQ(read_file(text), c.edited != nullptr ? std::string(c.edited) : shown(c.record));
-    EXPECT_EQ(host_path(text).filename().u8string(), "my rec.txt");
+    EXPECT_EQ(host_path(text).filename().u8string(), record_name + ".txt");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -41,6 +41,17 @@ void change_environment(const std::vector<std::string>& changes);
 // The program's name as the host's own command interpreter takes it.
 std::string host_program(const std::string& program);
 
+// A file's name as one word of a command line on the host: in double
+// quotes, but on DOS, which has no quotes, its DOS name.
+std::string command_word(const std::string& name);
+
+// True where the programs see 8.3 names (DOS).
+bool eight_three_names();
+
+// text with the names that the programs were given in the host's own form
+// (on DOS, C:\...) as the tests name the files here; as it is elsewhere.
+std::string as_test_names(const std::string& text);
+
 outcome run(const temp_dir& dir, const std::string& program, const std::vector<std::string>& args,
             const start_options& how = {});
 

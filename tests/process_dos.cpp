@@ -176,10 +176,32 @@ outcome run(const temp_dir& dir, const std::string& program, const std::vector<s
     temp_dir stage;
     dos_session s;
     s.programs = {DOS_RUN_PATH, program};
+#ifdef DOS_EDITOR_PATH
+    s.programs.push_back(DOS_EDITOR_PATH);
+#endif
+    // Each change of the environment as a SET line, the names of this
+    // machine in it as DOS spells them.
+    for (const std::string& change : how.environment) {
+        const std::size_t eq = change.find('=');
+        std::string name = change.substr(0, eq);
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
+        std::string value;
+        if (eq != std::string::npos) {
+            const std::string words = change.substr(eq + 1);
+            for (std::size_t at = 0; at <= words.size();) {
+                std::size_t end = words.find(' ', at);
+                if (end == std::string::npos)
+                    end = words.size();
+                value += (at == 0 ? "" : " ") + dos_name(words.substr(at, end - at));
+                at = end + 1;
+            }
+        }
+        s.batch += "SET " + name + "=" + value + "\r\n";
+    }
     s.folder = dir.name();
     s.as_ordinary_user = how.as_ordinary_user;
     if (!how.folder.empty())
-        s.batch = "CD " + dos_name(how.folder) + "\r\n";
+        s.batch += "CD " + dos_name(how.folder) + "\r\n";
     s.batch += host_program(DOS_RUN_PATH) + " " + host_program(program);
     std::vector<std::pair<std::string, std::string>> names;
     for (const std::string& a : args) {
@@ -196,8 +218,49 @@ outcome run(const temp_dir& dir, const std::string& program, const std::vector<s
             replace_all(o.err, dos, typed);
         }
     }
+    // fmedit names the files it made, which the tests read here.
+    if (file_name(program) == "FMEDIT.COM") {
+        o.out = as_test_names(o.out);
+        o.err = as_test_names(o.err);
+    }
     lower_created_names(dir.path());
     return o;
+}
+
+std::string command_word(const std::string& name)
+{
+    return dos_name(name);
+}
+
+bool eight_three_names()
+{
+    return true;
+}
+
+// Every name on C: ends at a blank, a line end or a semicolon; the tests
+// name their files in lower case, and DOS does not tell cases apart.
+std::string as_test_names(const std::string& text)
+{
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t found = text.find("C:\\", at);
+        if (found == std::string::npos) {
+            out += text.substr(at);
+            break;
+        }
+        out += text.substr(at, found - at);
+        std::size_t end = text.find_first_of(" \r\n;", found);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string name = base_folder() + text.substr(found + 2, end - found - 2);
+        std::replace(name.begin(), name.end(), '\\', '/');
+        std::transform(name.begin() + static_cast<std::ptrdiff_t>(base_folder().size()), name.end(),
+                       name.begin() + static_cast<std::ptrdiff_t>(base_folder().size()),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        out += name;
+        at = end;
+    }
+    return out;
 }
 
 } // namespace testing_support

@@ -196,6 +196,29 @@ def fmedit_edlin(work, image, programs, check):
     check.equal("TEMP left empty", listing(m, "T"), [])
 
 
+def fmedit_interrupted(work, image, programs, check):
+    """Ctrl-C pressed while FMEDIT works on a large record, with the tests'
+    editor: the run ends with 255 and the record as it was, or, when the key
+    came while the editor ran (the key is the editor's), with the record
+    written; either way nothing is left beside the record."""
+    record = (b"FIELD VALUE " * 6 + b"\xfe") * 4000
+    with open(os.path.join(programs, "tests", "EDITOR.COM"), "rb") as f:
+        editor = f.read()
+    m = boot(work, image, programs, {"BIG": record, "EDITOR.COM": editor, "NEW": b"SHORT\r\n", "NOKEYS": b""},
+             ["MD A:\\T", "SET TEMP=A:\\T", "SET EDITOR=A:\\EDITOR.COM 0 A:\\SEEN A:\\NEW", "MARK"] +
+             status_lines("S1", "FMEDIT BIG < NOKEYS > OUT") + ["DONE"], slow=True)
+    check.equal("the run started", m.reached(b"M"), True)
+    time.sleep(1.0)
+    m.press("ctrl", "c")
+    check.equal("DOS ended", m.wait(120), True)
+    status = m.status("S1")
+    check.equal("status", status in ("0", "255"), True)
+    check.equal("the record", m.file("BIG"), b"SHORT" if status == "0" else record)
+    beside = [n for n in m.made() if n not in ("S1", "OUT", "SEEN", "T/")]
+    check.equal("files beside the record", beside, [])
+    print(f"status {status}; what TEMP keeps: {listing(m, 'T')}")
+
+
 CASES = {
     "Redirection": redirection,
     "CtrlCUnderBreakOn": interrupt(("ctrl", "c"), "ON"),
@@ -208,6 +231,7 @@ CASES = {
     "LongestCommandTail": long_tail,
     "FmeditBatchEditor": fmedit_batch_editor,
     "FmeditEdlin": fmedit_edlin,
+    "FmeditCtrlC": fmedit_interrupted,
 }
 
 
