@@ -157,7 +157,14 @@ bool find_program(const char* word, std::size_t n, char (&out)[128]) noexcept
 {
     const char* dot = static_cast<const char*>(std::memchr(word, '.', n));
     const bool has_folder = std::memchr(word, '\\', n) != nullptr || std::memchr(word, ':', n) != nullptr;
-    const char* path = has_folder ? nullptr : variable("PATH");
+    // Read once: what variable() gives is kept until the program ends.
+    static const char* search = nullptr;
+    static bool looked = false;
+    if (!looked) {
+        search = variable("PATH");
+        looked = true;
+    }
+    const char* path = has_folder ? nullptr : search;
     const char* at = "";
     for (bool here = true;; here = false) {
         std::size_t folder = 0;
@@ -407,7 +414,9 @@ int run_command(const char* command, const char* argument) noexcept
     const char* rest = command + word;
     const char* lead = "";
     if (!find_program(command, word, program)) {
-        const char* shell = variable("COMSPEC");
+        static const char* shell = nullptr;
+        if (shell == nullptr)
+            shell = variable("COMSPEC");
         if (shell == nullptr || std::strlen(shell) >= sizeof program)
             shell = "\\COMMAND.COM";
         std::strcpy(program, shell);
