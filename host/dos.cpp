@@ -5,6 +5,7 @@
 // path (the one its TRUENAME call gives), which is what tells two names of
 // one file apart from two files.
 #include "host/host.hpp"
+#include "host/dos/open.hpp"
 #include "host/dos/tables.hpp"
 
 #include "doscrt/dos.hpp"
@@ -126,8 +127,13 @@ file::~file()
 // DOS refuses to open a folder as a file.
 file open_read(const char* name) noexcept
 {
+    return dos_files::open_existing(name, 0);
+}
+
+file dos_files::open_existing(const char* name, unsigned access) noexcept
+{
     registers r;
-    r.ax = 0x3d00;
+    r.ax = 0x3d00 | access;
     r.dx = address(name);
     if (!dos(r))
         return file();

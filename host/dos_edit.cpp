@@ -5,6 +5,7 @@
 // renames, so that at every moment the record or a complete file beside
 // it holds each version.
 #include "host/edit.hpp"
+#include "host/dos/open.hpp"
 #include "host/drive_names.hpp"
 
 #include "doscrt/dos.hpp"
@@ -62,7 +63,7 @@ bool rename(const char* from, const char* to) noexcept
 }
 
 // A copy of a string, held until the program ends.
-char* kept(const char* s, std::size_t n) noexcept
+char* held_copy(const char* s, std::size_t n) noexcept
 {
     auto* copy = static_cast<char*>(std::malloc(n + 1));
     if (copy != nullptr) {
@@ -225,12 +226,7 @@ file open_record(const char* name) noexcept
 
 file open_update(const char* name) noexcept
 {
-    registers r;
-    r.ax = 0x3d02;
-    r.dx = address(name);
-    if (!call(r))
-        return file();
-    file f(static_cast<std::intptr_t>(r.ax));
+    file f = dos_files::open_existing(name, 2);
     return is_disk_file(f) ? static_cast<file&&>(f) : file();
 }
 
@@ -378,7 +374,7 @@ const char* variable(const char* name) noexcept
             char value[128];
             const unsigned length = end - (at + n + 1) < sizeof value ? end - (at + n + 1) : sizeof value - 1;
             ::dos::far_read(env, at + n + 1, value, length);
-            return kept(value, length);
+            return held_copy(value, length);
         }
         at = end + 1;
     }
