@@ -1,7 +1,9 @@
 #include "edit/edit.hpp"
 
 #include "convert/copy.hpp"
+#include "edit/letters.hpp"
 #include "edit/scan.hpp"
+#include "host/code_page.hpp"
 #include "host/edit.hpp"
 #include "textstream/console.hpp"
 
@@ -33,6 +35,12 @@ struct names {
 };
 
 names now;
+
+// The record's code page, and whether its text is shown in the editor's
+// UTF-8 (else in the record's own bytes).
+unsigned page_number = 0;
+code_page letters;
+bool converting = false;
 
 // Until the editor has run there is no edit to keep: a failure takes the
 // text's folder away with it, and the record was never touched.
@@ -231,7 +239,8 @@ copied copy_bytes(const host::file& from, const host::file& to, bool stoppable) 
 // cannot stand for the record, or nullptr.  A text that lost every byte
 // from 0x80 up that the record had may be what the user meant: confirmable
 // tells.  A final Ctrl-Z, the end of a text that DOS editors write, is no
-// part of the text.
+// part of the text.  A text shown in UTF-8 loses its byte order mark, and
+// the join finds what in it is not UTF-8 or has no byte, with its line.
 const char* refusal(const findings& edited, const findings& shown, bool& confirmable) noexcept
 {
     confirmable = false;
@@ -239,11 +248,11 @@ const char* refusal(const findings& edited, const findings& shown, bool& confirm
         return "The edited text holds a Ctrl-Z";
     if (edited.lone_cr)
         return "The edited text holds a CR that does not end a line";
-    if (edited.bom && !shown.bom)
+    if (!converting && edited.bom && !shown.bom)
         return "The edited text starts with a UTF-8 byte order mark";
-    if (edited.replacement && !shown.replacement)
+    if (!converting && edited.replacement && !shown.replacement)
         return "The edited text holds the UTF-8 replacement character";
-    if (edited.high && edited.utf8 && shown.high && !shown.utf8)
+    if (!converting && edited.high && edited.utf8 && shown.high && !shown.utf8)
         return "The edited text was saved as UTF-8, and the record was not";
     confirmable = true;
     if (shown.high && !edited.high && !edited.empty)
@@ -271,9 +280,92 @@ bool asked(const char* question) noexcept
     return yes && c == '\n';
 }
 
-// Runs the editor until it saves a text that can stand for the record: on
-// a terminal the user may edit a refused text again, or have a text that
-// lost its high bytes written all the same.
+// Numbers in a message, in decimal or in hexadecimal of at least width
+// digits, after what the message holds so far.
+struct message {
+    char text[160] {};
+    std::size_t n = 0;
+
+    message& operator<<(const char* s) noexcept
+    {
+        while (*s != '\0' && n + 1 < sizeof text)
+            text[n++] = *s++;
+        return *this;
+    }
+
+    message& number(unsigned long v, unsigned base, int width) noexcept
+    {
+        char digits[24];
+        int k = 0;
+        do
+            digits[k++] = "0123456789ABCDEF"[v % base];
+        while ((v /= base) != 0 || k < width);
+        while (k > 0 && n + 1 < sizeof text)
+            text[n++] = digits[--k];
+        return *this;
+    }
+};
+
+message why_not;
+
+// Why a converted text that stopped the join cannot stand for the record:
+// the line, and the character without a byte, or the byte that is not
+// UTF-8.
+const char* stopped_join(const taken& t) noexcept
+{
+    why_not = message();
+    why_not << "Line ";
+    why_not.number(t.line, 10, 1) << " of the edited text holds ";
+    if (t.how == taken::kind::no_byte) {
+        unsigned char bytes[5] = {};
+        utf8_of(t.character, bytes);
+        why_not << "U+";
+        why_not.number(t.character, 16, 4) << " (" << reinterpret_cast<const char*>(bytes)
+                                           << "), which code page ";
+        why_not.number(page_number, 10, 1) << " has no byte for";
+    } else {
+        why_not << "the byte 0x";
+        why_not.number(t.byte, 16, 2) << ", which is not UTF-8";
+    }
+    return why_not.text;
+}
+
+// The edited text joined as fmjoin joins it, but for one final line end,
+// which is taken away: it ends the last line, and stands for no field
+// mark.  The join goes into the text's folder, whatever becomes of it.  A
+// converted text that cannot be joined is refused, with the line that
+// stopped it; what was joined goes.
+const char* join_edit() noexcept
+{
+    textstream::ifstream text;
+    text.open(now.text);
+    textstream::ofstream out;
+    out.open(now.joined, ios::out | ios::noreplace);
+    taken how;
+    if (text && out && converting)
+        how = letters.join(text, out);
+    else if (text && out)
+        convert::copy<LF, FIELD_MARK, true>(text, out);
+    const bool unread = !text.is_open() || text.bad();
+    bool unwritten = !out;
+    const bool made = out.is_open();
+    text.close();
+    out.close();
+    unwritten |= !out;
+    if (unread)
+        kept("Cannot read the edited text", "", "");
+    if (unwritten)
+        kept("Cannot write the new record in the folder ", now.folder, "");
+    if (how.how == taken::kind::whole)
+        return nullptr;
+    if (made)
+        host::remove(now.joined);
+    return stopped_join(how);
+}
+
+// Runs the editor until it saves a text that can stand for the record, and
+// joins it: on a terminal the user may edit a refused text again, or have
+// a text that lost its high bytes written all the same.
 void edit_text(const findings& shown) noexcept
 {
     const char* editor = chosen_editor();
@@ -291,38 +383,21 @@ void edit_text(const findings& shown) noexcept
             kept("Cannot read the edited text", "", "");
         bool confirmable = false;
         const char* why = refusal(edited, shown, confirmable);
-        if (why == nullptr)
-            return;
-        if (!host::can_ask())
+        if (why != nullptr && !host::can_ask())
             kept(why, "", "");
-        cerr << why << "\n";
-        if (confirmable && asked("Write the record without them (y/n)? "))
-            return;
+        if (why != nullptr)
+            cerr << why << "\n";
+        if (why == nullptr || (confirmable && asked("Write the record without them (y/n)? "))) {
+            why = join_edit();
+            if (why == nullptr)
+                return;
+            if (!host::can_ask())
+                kept(why, "", "");
+            cerr << why << "\n";
+        }
         if (!asked("Edit the text again (y/n)? "))
             kept(why, "", "");
     }
-}
-
-// The edited text joined as fmjoin joins it, but for one final line end,
-// which is taken away: it ends the last line, and stands for no field
-// mark.  The join goes into the text's folder, whatever becomes of it.
-void join_edit() noexcept
-{
-    textstream::ifstream text;
-    text.open(now.text);
-    textstream::ofstream out;
-    out.open(now.joined, ios::out | ios::noreplace);
-    if (text && out)
-        convert::copy<LF, FIELD_MARK, true>(text, out);
-    const bool unread = !text.is_open() || text.bad();
-    bool unwritten = !out;
-    text.close();
-    out.close();
-    unwritten |= !out;
-    if (unread)
-        kept("Cannot read the edited text", "", "");
-    if (unwritten)
-        kept("Cannot write the new record in the folder ", now.folder, "");
 }
 
 // True when the edited text joins into what was shown.  Files are closed
@@ -446,7 +521,10 @@ findings show(const host::file& record) noexcept
     textstream::ofstream text;
     text.open(now.text, ios::out | ios::noreplace);
     if (from && text) {
-        convert::copy<FIELD_MARK, LF>(from, text);
+        if (converting)
+            letters.show(from, text);
+        else
+            convert::copy<FIELD_MARK, LF>(from, text);
         text.put(static_cast<char>(LF));
     }
     write_failed |= !from.is_open() || from.bad() || !text;
@@ -458,13 +536,82 @@ findings show(const host::file& record) noexcept
     return shown;
 }
 
+// A code page that cannot be shown is refused, named as the user gave it
+// and where.
+[[noreturn]] void unsupported(const char* name, const char* whose) noexcept
+{
+    cerr << "Code page " << name << whose << " is not supported; fmedit supports " << supported_list
+         << "\n";
+    textstream::exit(255);
+}
+
+// The record's code page: --code-page, else FMEDIT_CODE_PAGE, else the
+// system's own, else 437.  Its text is shown in UTF-8 where the editor
+// works in UTF-8, once the host's converter is known to have the code
+// page whole.
+void choose_code_page(const char* option) noexcept
+{
+    const char* variable = host::variable("FMEDIT_CODE_PAGE");
+    const unsigned system = host::system_code_page();
+    page_number = 437;
+    if (option != nullptr && !code_page_named(option, page_number))
+        unsupported(option, " from --code-page");
+    if (option == nullptr && variable != nullptr && !code_page_named(variable, page_number))
+        unsupported(variable, " from FMEDIT_CODE_PAGE");
+    if (option == nullptr && variable == nullptr && system != 0) {
+        message number;
+        number.number(system, 10, 1);
+        if (!code_page_named(number.text, page_number))
+            unsupported(number.text, " of this system");
+    }
+    converting = page_number != 0 && host::editor_utf8();
+    if (converting && !letters.load(page_number)) {
+        message number;
+        number.number(page_number, 10, 1);
+        cerr << "Code page " << number.text
+             << " cannot be converted on this system; --code-page=none edits the record's bytes as they are\n";
+        textstream::exit(255);
+    }
+}
+
+// The options come before or after the record's name; "--" ends them, for
+// a record whose name starts with "-".  An option fmedit does not know is
+// refused before anything is read.
+const char* read_options(int argc, char** argv, const convert::program& p) noexcept
+{
+    const char* option = nullptr;
+    const char* record = nullptr;
+    int names = 0;
+    bool options = true;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        constexpr const char code_page_option[] = "--code-page";
+        constexpr std::size_t length = sizeof code_page_option - 1;
+        if (options && std::strcmp(a, "--") == 0) {
+            options = false;
+        } else if (options && std::strncmp(a, code_page_option, length) == 0 && a[length] == '=') {
+            option = a + length + 1;
+        } else if (options && std::strcmp(a, code_page_option) == 0 && i + 1 < argc) {
+            option = argv[++i];
+        } else if (options && a[0] == '-' && a[1] != '\0') {
+            cerr << "Unknown option " << a << "\n";
+            convert::check_arguments(0, p);
+        } else {
+            record = a;
+            ++names;
+        }
+    }
+    convert::check_arguments(names + 1, p);
+    choose_code_page(option);
+    return record;
+}
+
 } // namespace
 
 int run(int argc, char** argv, const convert::program& p) noexcept
 {
     host::utf8_arguments(argc, argv);
-    convert::check_arguments(argc, p);
-    now.record = argv[1];
+    now.record = read_options(argc, argv, p);
     host::catch_stops();
 
     // A record that could not be written back is refused before any work
@@ -487,7 +634,6 @@ int run(int argc, char** argv, const convert::program& p) noexcept
         fatal("Stopped by a signal; record file ", now.record, " is unchanged");
 
     edit_text(shown);
-    join_edit();
     if (unchanged()) {
         host::remove_folder(now.folder);
         textstream::cout << "Record file " << now.record << " is unchanged\n";

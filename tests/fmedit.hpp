@@ -15,9 +15,12 @@ inline const std::string editor_program = EDITOR_PATH;
 // The usage text of fmedit.
 inline std::string edit_usage()
 {
-    return "\r\nUsage:\tfmedit record\r\n"
+    return "\r\nUsage:\tfmedit [--code-page=N] record\r\n"
            "\tEdit an Advanced Revelation record stored as DOS file, one field per line\r\n"
            "\trecord is written anew only when the edited text joins into what was shown.\r\n"
+           "\tN is its code page, for an editor in UTF-8: 437, 737, 775, 850, 852, 855,\r\n"
+           "\t858, 860, 861, 862, 863, 865, 866, or none for its bytes as they are;\r\n"
+           "\telse FMEDIT_CODE_PAGE says, else the system, else 437.\r\n"
            "\tExit status 0 when record is written or unchanged, 255 on any error.\r\n"
            "\tfmconvert " FMCONVERT_VERSION ", MIT licence; see the manual page fmsplit(1).\r\n\r\n";
 }
@@ -49,17 +52,17 @@ inline std::string other_writer(const temp_dir& dir, bool edited, const char* ho
     return editor_command(dir, 0, edited) + " " + how + " " + command_word(record) + " " + command_word(dir / "other");
 }
 
-// A run of fmedit with the given editor and no VISUAL to override it, and
-// with dir/tmp as the folder for temporary files, made here so that any
-// user may write it; the changes to the environment that how gives come
-// after these.
+// A run of fmedit with the given editor and no VISUAL to override it, with
+// dir/tmp as the folder for temporary files, made here so that any user
+// may write it, and with the text in the record's bytes, whatever the
+// locale; the changes to the environment that how gives come after these.
 inline start_options edit_options(const temp_dir& dir, const std::string& editor, start_options how = {})
 {
     const std::string tmp = dir / "tmp";
     std::filesystem::create_directories(host_path(tmp));
     std::filesystem::permissions(host_path(tmp), std::filesystem::perms::all);
     std::vector<std::string> environment = {"VISUAL", "EDITOR=" + editor, "TMPDIR=" + tmp, "TMP=" + tmp,
-                                            "TEMP=" + tmp};
+                                            "TEMP=" + tmp, "FMEDIT_CODE_PAGE=none"};
     environment.insert(environment.end(), how.environment.begin(), how.environment.end());
     how.environment = environment;
     return how;

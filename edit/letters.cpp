@@ -1,0 +1,246 @@
+#include "edit/letters.hpp"
+
+#include "host/code_page.hpp"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace edit {
+
+namespace {
+
+using textstream::LF;
+
+constexpr unsigned char FIELD_MARK = 0xFE;
+constexpr char32_t BYTE_ORDER_MARK = 0xFEFF;
+constexpr std::size_t characters_below_u10000 = 0x10000;
+
+} // namespace
+
+bool code_page_named(const char* text, unsigned& number) noexcept
+{
+    if (std::strcmp(text, "none") == 0) {
+        number = 0;
+        return true;
+    }
+    if ((text[0] == 'C' || text[0] == 'c') && (text[1] == 'P' || text[1] == 'p'))
+        text += 2;
+    unsigned n = 0;
+    std::size_t digits = 0;
+    for (; text[digits] >= '0' && text[digits] <= '9' && digits < 5; ++digits)
+        n = n * 10 + static_cast<unsigned>(text[digits] - '0');
+    if (digits == 0 || text[digits] != '\0')
+        return false;
+    for (unsigned page : supported) {
+        if (page == n) {
+            number = n;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::size_t utf8_of(char32_t c, unsigned char* out) noexcept
+{
+    if (c < 0x80) {
+        out[0] = static_cast<unsigned char>(c);
+        return 1;
+    }
+    if (c < 0x800) {
+        out[0] = static_cast<unsigned char>(0xC0 | c >> 6);
+        out[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        return 2;
+    }
+    if (c < 0x10000) {
+        out[0] = static_cast<unsigned char>(0xE0 | c >> 12);
+        out[1] = static_cast<unsigned char>(0x80 | (c >> 6 & 0x3F));
+        out[2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<unsigned char>(0xF0 | c >> 18);
+    out[1] = static_cast<unsigned char>(0x80 | (c >> 12 & 0x3F));
+    out[2] = static_cast<unsigned char>(0x80 | (c >> 6 & 0x3F));
+    out[3] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    return 4;
+}
+
+// The text rules work on the bytes of the text, which are ASCII's: a
+// code page whose CR, LF or Ctrl-Z stood elsewhere would lose fields or
+// letters, so ASCII is asked of every byte up to 0x7F.  The table of the
+// way back takes one byte for each character below U+10000.
+bool code_page::load(unsigned number) noexcept
+{
+    if (!host::code_page_characters(number, characters_))
+        return false;
+    back_ = static_cast<unsigned char*>(std::calloc(characters_below_u10000, 1));
+    if (back_ == nullptr)
+        return false;
+    for (unsigned b = 0; b < 256; ++b) {
+        const char32_t c = characters_[b];
+        if ((b < 0x80 && c != b) || c >= characters_below_u10000 || (c >= 0xD800 && c < 0xE000) ||
+            c == BYTE_ORDER_MARK)
+            return false;
+        back_[c] = static_cast<unsigned char>(b);
+        shown_[b].length = static_cast<unsigned char>(utf8_of(c, shown_[b].bytes));
+    }
+    // Two bytes of one character would leave the earlier without its way
+    // back.
+    for (unsigned b = 0; b < 256; ++b) {
+        if (back_[characters_[b]] != b)
+            return false;
+    }
+    shown_[FIELD_MARK] = {{LF, 0, 0, 0}, 1};
+    return true;
+}
+
+// Each step maps as many bytes as the get area holds while the put area
+// has room for the longest character; only where one of them is empty or
+// nearly full do the bytes go through get and put, which read or write a
+// block.
+void code_page::show(textstream::ifstream& record, textstream::ofstream& text) const noexcept
+{
+    textstream::filebuf& in = *record.rdbuf();
+    textstream::filebuf& out = *text.rdbuf();
+    while (text) {
+        const unsigned char* p = in.gptr();
+        unsigned char* q = out.pptr();
+        while (p != in.egptr() && out.epptr() - q >= 4) {
+            const shown& s = shown_[*p++];
+            std::memcpy(q, s.bytes, 4);
+            q += s.length;
+        }
+        if (p != in.gptr()) {
+            in.gbump(static_cast<std::size_t>(p - in.gptr()));
+            out.pbump(static_cast<std::size_t>(q - out.pptr()));
+            continue;
+        }
+        char ch = 0;
+        if (!record.get(ch))
+            break;
+        const shown& s = shown_[static_cast<unsigned char>(ch)];
+        for (std::size_t i = 0; i < s.length; ++i)
+            text.put(static_cast<char>(s.bytes[i]));
+    }
+}
+
+namespace {
+
+// The join's state between one byte and the next: where a UTF-8 sequence
+// stands, and whether a line end waits to be known as the text's last.
+struct reader {
+    textstream::ofstream& record;
+    const char32_t* characters;
+    const unsigned char* back;
+    taken result;
+    unsigned need = 0;    // the continuation bytes the sequence still needs
+    unsigned char low = 0x80, high = 0xBF; // the range its next byte must fall in
+    unsigned char lead = 0;
+    char32_t c = 0;
+    bool first = true;
+    bool line_end_waits = false;
+
+    bool stop(taken::kind how) noexcept
+    {
+        result.how = how;
+        return false;
+    }
+
+    // One whole character: false when it has no byte.
+    bool character(char32_t ch) noexcept
+    {
+        if (first) {
+            first = false;
+            if (ch == BYTE_ORDER_MARK)
+                return true;
+        }
+        if (ch == LF) {
+            if (line_end_waits)
+                record.put(static_cast<char>(FIELD_MARK));
+            line_end_waits = true;
+            ++result.line;
+            return true;
+        }
+        if (line_end_waits)
+            record.put(static_cast<char>(FIELD_MARK));
+        line_end_waits = false;
+        if (ch >= characters_below_u10000 || characters[back[ch]] != ch) {
+            result.character = ch;
+            return stop(taken::kind::no_byte);
+        }
+        record.put(static_cast<char>(back[ch]));
+        return true;
+    }
+
+    // The well-formed sequences of Unicode: no overlong forms, no
+    // surrogates, nothing above U+10FFFF.  A sequence cut short is named by
+    // the byte that began it.
+    bool byte(unsigned char b) noexcept
+    {
+        if (need != 0) {
+            if (b < low || b > high) {
+                result.byte = lead;
+                return stop(taken::kind::not_utf8);
+            }
+            c = c << 6 | (b & 0x3F);
+            low = 0x80;
+            high = 0xBF;
+            return --need != 0 || character(c);
+        }
+        if (b < 0x80)
+            return character(b);
+        lead = b;
+        if (b >= 0xC2 && b <= 0xDF) {
+            need = 1;
+            c = b & 0x1F;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            need = 2;
+            c = b & 0x0F;
+            low = b == 0xE0 ? 0xA0 : 0x80;
+            high = b == 0xED ? 0x9F : 0xBF;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            need = 3;
+            c = b & 0x07;
+            low = b == 0xF0 ? 0x90 : 0x80;
+            high = b == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            result.byte = b;
+            return stop(taken::kind::not_utf8);
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+// A run of ASCII letters that is no line end goes straight from the get
+// area into the put area; every other byte goes through the reader.
+taken code_page::join(textstream::ifstream& text, textstream::ofstream& record) const noexcept
+{
+    textstream::filebuf& in = *text.rdbuf();
+    textstream::filebuf& out = *record.rdbuf();
+    reader r{record, characters_, back_, taken{}};
+    r.result.line = 1;
+    while (record) {
+        if (r.need == 0 && !r.first && !r.line_end_waits) {
+            const unsigned char* p = in.gptr();
+            unsigned char* q = out.pptr();
+            const unsigned char* end = p + (in.egptr() - p < out.epptr() - q ? in.egptr() - p : out.epptr() - q);
+            while (p != end && *p < 0x80 && *p != LF)
+                *q++ = *p++;
+            in.gbump(static_cast<std::size_t>(p - in.gptr()));
+            out.pbump(static_cast<std::size_t>(q - out.pptr()));
+        }
+        char ch = 0;
+        if (!text.get(ch))
+            break;
+        if (!r.byte(static_cast<unsigned char>(ch)))
+            return r.result;
+    }
+    if (r.need != 0 && record && !text.bad()) {
+        r.result.byte = r.lead;
+        r.stop(taken::kind::not_utf8);
+    }
+    return r.result;
+}
+
+} // namespace edit

@@ -1,0 +1,70 @@
+// A record's letters as a UTF-8 editor shows them: each byte of the
+// record's DOS code page as its character, and each character back as its
+// byte.  Both ways are exact: the 256 bytes have 256 characters, and a
+// character that is none of them has no byte, never a look-alike's.
+#pragma once
+
+#include "textstream/fstream.hpp"
+#include "textstream/textrules.hpp"
+
+#include <cstddef>
+
+namespace edit {
+
+// The code pages that can be shown: those whose 256 bytes each have a
+// character of their own on every host that converts.
+inline constexpr unsigned supported[] = {437, 737, 775, 850, 852, 855, 858, 860, 861, 862, 863, 865, 866};
+inline constexpr const char supported_list[] =
+    "437, 737, 775, 850, 852, 855, 858, 860, 861, 862, 863, 865, 866 or none";
+
+// Reads a code page as the user names it: its number, with or without CP
+// in front, or none, which is 0.  False when text names no supported one.
+bool code_page_named(const char* text, unsigned& number) noexcept;
+
+// The bytes of c in UTF-8, at most four, at out: their count.
+std::size_t utf8_of(char32_t c, unsigned char* out) noexcept;
+
+// What stopped the join of a text, and where.
+struct taken {
+    enum class kind { whole, no_byte, not_utf8 };
+    kind how = kind::whole;
+    unsigned long line = 0; // the line, from 1
+    char32_t character = 0; // no_byte: the character that has no byte
+    unsigned char byte = 0; // not_utf8: the first byte that is not UTF-8
+};
+
+class code_page {
+public:
+    code_page() noexcept = default;
+    code_page(const code_page&) = delete;
+    code_page& operator=(const code_page&) = delete;
+
+    // Takes the characters of code page number from the host's converter.
+    // False when it lacks them, when the bytes up to 0x7F are not ASCII, or
+    // when two bytes share a character or one lies beyond U+FFFF.
+    bool load(unsigned number) noexcept;
+
+    // A record shown as text: every field mark a line end, every other byte
+    // its character.
+    void show(textstream::ifstream& record, textstream::ofstream& text) const noexcept;
+
+    // A text joined into a record: every line end a field mark, but for one
+    // that ends the text, every character its byte; a byte order mark that
+    // opens the text is left out.  Stops at a character without a byte and
+    // at bytes that are not UTF-8, and says where.
+    taken join(textstream::ifstream& text, textstream::ofstream& record) const noexcept;
+
+private:
+    struct shown {
+        unsigned char bytes[4];
+        unsigned char length;
+    };
+
+    char32_t characters_[256] {};
+    shown shown_[256] {};
+    // The byte of each character up to U+FFFF that the code page has, where
+    // the character of that byte tells that it is this one's.
+    unsigned char* back_ = nullptr;
+};
+
+} // namespace edit
