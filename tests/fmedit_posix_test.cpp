@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -75,6 +76,28 @@ TEST(RealEditor, VimWithItsDefaults)
         EXPECT_EQ(read_file(dir / "rec"), c.after);
         EXPECT_TRUE(nothing_left(dir));
     }
+}
+
+// In a UTF-8 locale vim at its defaults reads the text as UTF-8, a letter
+// and a value mark one character each, and what is typed lands as the code
+// page's bytes; in the C locale the text holds the record's bytes.
+TEST(RealEditor, VimShowsLettersAsLetters)
+{
+    if (!exists("/usr/bin/vim"))
+        GTEST_SKIP() << "vim is not installed";
+    temp_dir dir;
+    write_file(dir / "rec", "ID\xfe" "Ren\x82\xfd" "X");
+    start_options how;
+    how.environment = {"HOME=" + dir.name(), "LC_ALL=C.UTF-8", "FMEDIT_CODE_PAGE=437"};
+    outcome o = edit(dir, {dir / "rec"}, "vim -es -c '2s/^Ren.\\(.\\)/H\u00e9l\u00e8ne\\1\u00b2/' -c wq", how);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(read_file(dir / "rec"), "ID\xfe" "H\x82l\x8an" "e\xfd\xfd" "X");
+
+    how.environment = {"LC_ALL=C", "FMEDIT_CODE_PAGE=437"};
+    o = edit(dir, {dir / "rec"}, editor_command(dir, 0, false), how);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(read_file(dir / "seen"), "ID\r\nH\x82l\x8an" "e\xfd\xfd" "X\r\n");
+    EXPECT_TRUE(nothing_left(dir));
 }
 
 // The command is read by the shell, as git reads it: VISUAL comes first,
@@ -374,11 +397,14 @@ TEST(Record, NamesAndFilesOfEveryKind)
 }
 
 // A run of fmedit on a terminal of its own that answers each question it
-// asks with the next answer: the exit status, and all it wrote there.
+// asks with the next answer, and types keys once the terminal shows ready:
+// the exit status, and all it wrote there.  A run that shows nothing for
+// twenty seconds is ended.
 outcome edit_on_terminal(const temp_dir& dir, const std::string& record, const std::string& editor,
-                         const std::vector<std::string>& answers)
+                         const std::vector<std::string>& answers, start_options more = {},
+                         const std::string& ready = "", const std::string& keys = "")
 {
-    const start_options how = edit_options(dir, editor);
+    const start_options how = edit_options(dir, editor, more);
     int terminal = -1;
     const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
     if (pid == 0) {
@@ -388,9 +414,25 @@ outcome edit_on_terminal(const temp_dir& dir, const std::string& record, const s
     }
     std::string shown;
     std::size_t answered = 0;
+    bool typed = keys.empty();
     char block[256];
-    for (ssize_t n; (n = ::read(terminal, block, sizeof block)) > 0;) {
+    for (;;) {
+        struct pollfd waiting = {terminal, POLLIN, 0};
+        if (::poll(&waiting, 1, 20000) != 1) {
+            ADD_FAILURE() << "the terminal showed nothing more: " << shown;
+            ::kill(-pid, SIGKILL);
+            ::kill(pid, SIGKILL);
+            break;
+        }
+        const ssize_t n = ::read(terminal, block, sizeof block);
+        if (n <= 0)
+            break;
         shown.append(block, static_cast<std::size_t>(n));
+        if (!typed && shown.find(ready) != std::string::npos) {
+            typed = ::write(terminal, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
+            if (!typed)
+                break;
+        }
         std::size_t asked = 0;
         for (std::size_t at = 0; (at = shown.find("(y/n)? ", at)) != std::string::npos; at += 7)
             ++asked;
@@ -418,6 +460,7 @@ TEST(EditAgain, OnATerminalTheUserIsAsked)
         const char* refusal;
         int status;
         std::string after;
+        const char* page = "none";
     } cases[] = {
         {"YesThenAGoodSave", "A\r\nB\x1a\r\n", {"y"}, "The edited text holds a Ctrl-Z", 0, "A\xfe" "B\xfd" "D"},
         {"No", "A\r\nB\x1a\r\n", {"n"}, "The edited text holds a Ctrl-Z", 255, "A\xfe" "B\xfd" "C"},
@@ -425,18 +468,24 @@ TEST(EditAgain, OnATerminalTheUserIsAsked)
          "The edited text holds none of the bytes from 0x80 up that the record held", 0, "A\xfe" "BC"},
         {"HighBytesEditedAgain", "A\r\nBC\r\n", {"n", "yes"},
          "The edited text holds none of the bytes from 0x80 up that the record held", 0, "A\xfe" "B\xfd" "D"},
+        {"NoByteThenAGoodSave", "A\r\nB\u20ac\r\n", {"y"},
+         "Line 2 of the edited text holds U+20AC (\u20ac), which code page 437 has no byte for", 0,
+         "A\xfe" "B\xfd" "D", "437"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         temp_dir dir;
         write_file(dir / "rec", "A\xfe" "B\xfd" "C");
         write_file(dir / "first", c.first);
-        write_file(dir / "good", "A\r\nB\xfd" "D\r\n");
+        const bool converted = std::string(c.page) != "none";
+        write_file(dir / "good", converted ? "A\r\nB\u00b2D\r\n" : "A\r\nB\xfd" "D\r\n");
         const std::string editor = script(dir, "editor", "if [ -e " + (dir / "once") + " ]; then cp " +
                                                              (dir / "good") + " \"$1\"; else touch " +
                                                              (dir / "once") + "; cp " + (dir / "first") +
                                                              " \"$1\"; fi\n");
-        outcome o = edit_on_terminal(dir, dir / "rec", editor, c.answers);
+        start_options how;
+        how.environment = {"LC_ALL=C.UTF-8", "FMEDIT_CODE_PAGE=" + std::string(c.page)};
+        outcome o = edit_on_terminal(dir, dir / "rec", editor, c.answers, how);
         EXPECT_EQ(o.status, c.status) << o.err;
         EXPECT_EQ(read_file(dir / "rec"), c.after);
         EXPECT_NE(o.err.find(std::string(c.refusal) + "\r\r\n"), std::string::npos) << o.err;
@@ -447,6 +496,25 @@ TEST(EditAgain, OnATerminalTheUserIsAsked)
             EXPECT_TRUE(nothing_left(dir));
         }
     }
+}
+
+// nano at its defaults, typed into on a terminal: the text in UTF-8, the
+// line ends it found kept, a letter and a value mark typed at the end of
+// the second line land as the code page's bytes.
+TEST(RealEditor, NanoTypedIntoOnATerminal)
+{
+    if (!exists("/usr/bin/nano"))
+        GTEST_SKIP() << "nano is not installed";
+    temp_dir dir;
+    write_file(dir / "rec", "ID\xfe" "Ren\x82\xfe" "X");
+    start_options how;
+    how.environment = {"HOME=" + dir.name(), "TERM=xterm", "LC_ALL=C.UTF-8", "FMEDIT_CODE_PAGE=850"};
+    const std::string down = "\x1b[B", end_of_line = "\x05", save = "\x13", leave = "\x18";
+    outcome o = edit_on_terminal(dir, dir / "rec", "nano", {}, how, "Read 3 lines",
+                                 down + end_of_line + "\u00e8\u00b2" + save + leave);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(read_file(dir / "rec"), "ID\xfe" "Ren\x82\x8a\xfd\xfe" "X");
+    EXPECT_TRUE(nothing_left(dir));
 }
 
 } // namespace

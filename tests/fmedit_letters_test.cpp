@@ -1,0 +1,229 @@
+// fmedit with an editor that works in UTF-8: each byte of the record's code
+// page shown as its character and taken back as its byte, on every host
+// that converts; every text that cannot go back refused with its line, the
+// record as it was and the edit kept; the code page as the user chose it.
+#include "fmedit.hpp"
+
+namespace {
+
+using namespace testing_support;
+
+// A run in a UTF-8 locale (Windows always is), with the code page of the
+// variable, or none when page is nullptr, and the further changes given.
+start_options in_utf8(const char* page, std::vector<std::string> more = {})
+{
+    start_options how;
+    how.environment = {"LC_ALL=C.UTF-8", page != nullptr ? std::string("FMEDIT_CODE_PAGE=") + page
+                                                         : std::string("FMEDIT_CODE_PAGE")};
+    how.environment.insert(how.environment.end(), more.begin(), more.end());
+    return how;
+}
+
+// The characters of the bytes 0x80 to 0xFF but the field mark, in UTF-8, as
+// the published mappings of each code page give them.
+const struct page {
+    const char* number;
+    const char* high;
+} pages[] = {
+    {"437", "ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²\u00A0"},
+    {"737", "ΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡΣΤΥΦΧΨΩαβγδεζηθικλμνξοπρσςτυφχψ░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀ωάέήϊίόύϋώΆΈΉΊΌΎΏ±≥≤ΪΫ÷≈°∙·√ⁿ²\u00A0"},
+    {"775", "ĆüéāäģåćłēŖŗīŹÄÅÉæÆōöĢ¢ŚśÖÜø£Ø×¤ĀĪóŻżź”¦©®¬½¼Ł«»░▒▓│┤ĄČĘĖ╣║╗╝ĮŠ┐└┴┬├─┼ŲŪ╚╔╩╦╠═╬Žąčęėįšųūž┘┌█▄▌▐▀ÓßŌŃõÕµńĶķĻļņĒŅ’\u00AD±“¾¶§÷„°∙·¹³²\u00A0"},
+    {"850", "ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜø£Ø×ƒáíóúñÑªº¿®¬½¼¡«»░▒▓│┤ÁÂÀ©╣║╗╝¢¥┐└┴┬├─┼ãÃ╚╔╩╦╠═╬¤ðÐÊËÈıÍÎÏ┘┌█▄¦Ì▀ÓßÔÒõÕµþÞÚÛÙýÝ¯´\u00AD±‗¾¶§÷¸°¨·¹³²\u00A0"},
+    {"852", "ÇüéâäůćçłëŐőîŹÄĆÉĹĺôöĽľŚśÖÜŤťŁ×čáíóúĄąŽžĘę¬źČş«»░▒▓│┤ÁÂĚŞ╣║╗╝Żż┐└┴┬├─┼Ăă╚╔╩╦╠═╬¤đĐĎËďŇÍÎě┘┌█▄ŢŮ▀ÓßÔŃńňŠšŔÚŕŰýÝţ´\u00AD˝˛ˇ˘§÷¸°¨˙űŘř\u00A0"},
+    {"855", "ђЂѓЃёЁєЄѕЅіІїЇјЈљЉњЊћЋќЌўЎџЏюЮъЪаАбБцЦдДеЕфФгГ«»░▒▓│┤хХиИ╣║╗╝йЙ┐└┴┬├─┼кК╚╔╩╦╠═╬¤лЛмМнНоОп┘┌█▄Пя▀ЯрРсСтТуУжЖвВьЬ№\u00ADыЫзЗшШэЭщЩчЧ§\u00A0"},
+    {"858", "ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜø£Ø×ƒáíóúñÑªº¿®¬½¼¡«»░▒▓│┤ÁÂÀ©╣║╗╝¢¥┐└┴┬├─┼ãÃ╚╔╩╦╠═╬¤ðÐÊËÈ€ÍÎÏ┘┌█▄¦Ì▀ÓßÔÒõÕµþÞÚÛÙýÝ¯´\u00AD±‗¾¶§÷¸°¨·¹³²\u00A0"},
+    {"860", "ÇüéâãàÁçêÊèÍÔìÃÂÉÀÈôõòÚùÌÕÜ¢£Ù₧ÓáíóúñÑªº¿Ò¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²\u00A0"},
+    {"861", "ÇüéâäàåçêëèÐðÞÄÅÉæÆôöþûÝýÖÜø£Ø₧ƒáíóúÁÍÓÚ¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²\u00A0"},
+    {"862", "אבגדהוזחטיךכלםמןנסעףפץצקרשת¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²\u00A0"},
+    {"863", "ÇüéâÂà¶çêëèïî‗À§ÉÈÊôËÏûù¤ÔÜ¢£ÙÛƒ¦´óú¨¸³¯Î⌐¬½¼¾«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²\u00A0"},
+    {"865", "ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜø£Ø₧ƒáíóúñÑªº¿⌐¬½¼¡«¤░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²\u00A0"},
+    {"866", "АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийклмноп░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀рстуфхцчшщъыьэюяЁёЄєЇїЎў°∙·√№¤\u00A0"},
+};
+
+std::string high_bytes()
+{
+    std::string bytes;
+    for (int b = 0x80; b < 0x100; ++b) {
+        if (b != 0xFE)
+            bytes += static_cast<char>(b);
+    }
+    return bytes;
+}
+
+std::string low_bytes()
+{
+    std::string bytes;
+    for (int b = 0; b < 0x80; ++b) {
+        if (b != '\r' && b != '\n' && b != 0x1A)
+            bytes += static_cast<char>(b);
+    }
+    return bytes;
+}
+
+// Every byte a field may hold is shown as its code page's character and,
+// in a text that comes back as it was shown, is the same byte again; the
+// same characters typed into a record that had none land as those bytes.
+TEST(Letters, EveryByteAsItsCharacterAndBack)
+{
+    for (const page& p : pages) {
+        SCOPED_TRACE(p.number);
+        temp_dir dir;
+        const std::string record = dir / "rec";
+        const std::string bytes = high_bytes() + "\xfe" + low_bytes() + "\xfe\xfe" "END";
+        write_file(record, bytes);
+        outcome o = edit(dir, {record}, editor_command(dir, 0, false), in_utf8(p.number));
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.out, "Record file " + record + " is unchanged\r\n");
+        EXPECT_EQ(read_file(dir / "seen"), std::string(p.high) + "\r\n" + low_bytes() + "\r\n\r\nEND\r\n");
+        EXPECT_EQ(read_file(record), bytes);
+
+        write_file(record, "ID\xfe" "NAME");
+        write_file(dir / "edited", std::string("ID\r\nNAME ") + p.high + "\r\n");
+        o = edit(dir, {record}, editor_command(dir, 0, true), in_utf8(p.number));
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(read_file(record), "ID\xfe" "NAME " + high_bytes());
+        EXPECT_TRUE(nothing_left(dir));
+    }
+}
+
+// A letter and a value mark typed, where the record had neither; a byte
+// order mark in front, as Notepad writes it, is no part of the text; the
+// line ends of any kind, the last one left out or not.
+TEST(Letters, TypedAsTheEditorSavesThem)
+{
+    const struct {
+        const char* name;
+        const char* page;
+        const char* edited;
+        std::string after;
+    } cases[] = {
+        {"HeleneIn437", "437", "ID\r\nH\u00e9l\u00e8ne\u00b2Jos\u00e9\r\n", "ID\xfe" "H\x82l\x8an" "e\xfd" "Jos\x82"},
+        {"HeleneIn850", "850", "ID\r\nH\u00e9l\u00e8ne\u00b2\u00d5\r\n", "ID\xfe" "H\x82l\x8an" "e\xfd\xe5"},
+        {"CyrillicIn866", "866", "ID\r\n\u0416\u0451\r\n", "ID\xfe\x86\xf1"},
+        {"ByteOrderMark", "437", "\xef\xbb\xbfID\r\nRen\u00e9\r\n", "ID\xfe" "Ren\x82"},
+        {"LfLineEndsNoFinalOne", "437", "ID\nRen\u00e9\n\nX", "ID\xfe" "Ren\x82\xfe\xfe" "X"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_dir dir;
+        const std::string record = dir / "rec";
+        write_file(record, "ID\xfe" "NAME");
+        write_file(dir / "edited", c.edited);
+        outcome o = edit(dir, {record}, editor_command(dir, 0, true), in_utf8(c.page));
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.out, "FMEDIT completed\r\n");
+        EXPECT_EQ(read_file(record), c.after);
+        EXPECT_TRUE(nothing_left(dir));
+    }
+}
+
+// What has no byte in the code page, or is not UTF-8, is refused with the
+// line it is on, never given a look-alike's byte: the record stays as it
+// was and the edited text is kept.
+TEST(Letters, WhatCannotGoBackIsRefusedWithItsLine)
+{
+    const struct {
+        const char* name;
+        const char* edited;
+        const char* why;
+    } cases[] = {
+        {"Euro", "ID\r\nRen\u00e9 \u20ac\r\n", "Line 2 of the edited text holds U+20AC (\u20ac), which code page 437 has no byte for"},
+        {"Cjk", "\u65e5\r\n", "Line 1 of the edited text holds U+65E5 (\u65e5), which code page 437 has no byte for"},
+        {"Emoji", "ID\r\n\r\n\U0001F600\r\n", "Line 3 of the edited text holds U+1F600 (\U0001F600), which code page 437 has no byte for"},
+        {"Decomposed", "ID\r\nRene\u0301\r\n", "Line 2 of the edited text holds U+0301 (\u0301), which code page 437 has no byte for"},
+        {"ByteOrderMarkInside", "ID\r\n\xef\xbb\xbfX\r\n", "Line 2 of the edited text holds U+FEFF (\xef\xbb\xbf), which code page 437 has no byte for"},
+        {"Replacement", "ID\r\nRen\xef\xbf\xbd\r\n", "Line 2 of the edited text holds U+FFFD (\xef\xbf\xbd), which code page 437 has no byte for"},
+        {"Latin1", "ID\r\nH\xe9l\xe8ne\r\n", "Line 2 of the edited text holds the byte 0xE9, which is not UTF-8"},
+        {"TheCodePageItself", "ID\r\nRen\x82\r\n", "Line 2 of the edited text holds the byte 0x82, which is not UTF-8"},
+        {"Surrogate", "ID\r\n\xed\xa0\x80\r\n", "Line 2 of the edited text holds the byte 0xED, which is not UTF-8"},
+        {"Overlong", "\xc0\xaf\r\n", "Line 1 of the edited text holds the byte 0xC0, which is not UTF-8"},
+        {"CutShortAtTheEnd", "ID\r\nRen\xc3", "Line 2 of the edited text holds the byte 0xC3, which is not UTF-8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_dir dir;
+        const std::string record = dir / "rec";
+        write_file(record, "ID\xfe" "NAME\xfd" "X");
+        write_file(dir / "edited", c.edited);
+        outcome o = edit(dir, {record}, editor_command(dir, 0, true), in_utf8("437"));
+        const std::string text = kept_text(o.err);
+        EXPECT_EQ(o.status, 255);
+        EXPECT_EQ(o.out, "");
+        EXPECT_EQ(o.err, c.why + std::string("; record file ") + record + " is unchanged, the edited text is kept in " +
+                             text + "\r\n");
+        EXPECT_EQ(read_file(text), c.edited);
+        EXPECT_EQ(read_file(record), "ID\xfe" "NAME\xfd" "X");
+        EXPECT_FALSE(exists((host_path(text).parent_path() / "edited.rec").u8string())) << "what was joined goes";
+    }
+}
+
+// The option comes first, then the variable, then the system's own code
+// page; none shows the bytes.  The byte 0x9B is a letter of its own in
+// each code page here.
+TEST(CodePage, AsTheUserChoseIt)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        const char* variable;
+        std::string seen;
+    } cases[] = {
+        {"Option", {"--code-page=850"}, "866", "\u00f8\r\n"},
+        {"OptionAsTwoWords", {"--code-page", "866"}, nullptr, "\u042b\r\n"},
+        {"Variable", {}, "CP850", "\u00f8\r\n"},
+        {"None", {"--code-page=none"}, "850", "\x9b\r\n"},
+        {"NoneInTheVariable", {}, "none", "\x9b\r\n"},
+        {"OptionAfterTheName", {"", "--code-page=866"}, nullptr, "\u042b\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_dir dir;
+        const std::string record = dir / "rec";
+        write_file(record, "\x9b");
+        std::vector<std::string> args = c.options;
+        if (!args.empty() && args[0].empty())
+            args[0] = record;
+        else
+            args.push_back(record);
+        outcome o = edit(dir, args, editor_command(dir, 0, false), in_utf8(c.variable));
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(read_file(dir / "seen"), c.seen);
+        EXPECT_EQ(read_file(record), "\x9b");
+    }
+}
+
+// A code page that cannot be shown, or an option fmedit does not know, is
+// refused before anything is read: no editor, nothing made.
+TEST(CodePage, ThatCannotBeShownIsRefusedFirst)
+{
+    const std::string supported = "; fmedit supports 437, 737, 775, 850, 852, 855, 858, 860, 861, 862, 863, 865, 866 "
+                                  "or none\r\n";
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        const char* variable;
+        std::string err;
+    } cases[] = {
+        {"Windows1252", {"--code-page=1252"}, nullptr, "Code page 1252 from --code-page is not supported" + supported},
+        {"NotANumber", {"--code-page=latin1"}, "437", "Code page latin1 from --code-page is not supported" + supported},
+        {"Empty", {"--code-page="}, nullptr, "Code page  from --code-page is not supported" + supported},
+        {"BytesWithoutCharacters", {}, "857", "Code page 857 from FMEDIT_CODE_PAGE is not supported" + supported},
+        {"UnknownOption", {"-c", "437"}, nullptr, "Unknown option -c\r\n" + edit_usage()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_dir dir;
+        const std::string record = dir / "rec";
+        write_file(record, "\x9b");
+        std::vector<std::string> args = c.options;
+        args.push_back(record);
+        outcome o = edit(dir, args, editor_command(dir, 0, false), in_utf8(c.variable));
+        EXPECT_EQ(o.status, 255);
+        EXPECT_EQ(o.out, "");
+        EXPECT_EQ(o.err, c.err);
+        EXPECT_FALSE(exists(dir / "seen"));
+        EXPECT_TRUE(nothing_left(dir));
+    }
+}
+
+} // namespace
