@@ -4,6 +4,10 @@
 // record as it was and the edit kept; the code page as the user chose it.
 #include "fmedit.hpp"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 using namespace testing_support;
@@ -40,6 +44,48 @@ const struct page {
     {"866", "АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийклмноп░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀рстуфхцчшщъыьэюяЁёЄєЇїЎў°∙·√№¤\u00A0"},
 };
 
+// The code page fmedit takes when none is given: the system's OEM code
+// page on Windows, else 437.
+std::string system_page()
+{
+#ifdef _WIN32
+    return std::to_string(::GetOEMCP());
+#else
+    return "437";
+#endif
+}
+
+// Wine's converter has no code page 858, which Windows has; there fmedit
+// says that it cannot convert it.
+bool converter_lacks(const std::string& page)
+{
+#ifdef _WIN32
+    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    return page == "858" && ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
+#else
+    (void)page;
+    return false;
+#endif
+}
+
+// The character of the byte b from 0x80 up in a code page, in UTF-8.
+std::string high_character(const page& p, int b)
+{
+    const std::string high = p.high;
+    std::size_t at = 0;
+    for (int i = 0x80; i < b; ++i) {
+        if (i == 0xFE)
+            continue;
+        do
+            ++at;
+        while (at < high.size() && (static_cast<unsigned char>(high[at]) & 0xC0) == 0x80);
+    }
+    std::size_t end = at + 1;
+    while (end < high.size() && (static_cast<unsigned char>(high[end]) & 0xC0) == 0x80)
+        ++end;
+    return high.substr(at, end - at);
+}
+
 std::string high_bytes()
 {
     std::string bytes;
@@ -72,6 +118,14 @@ TEST(Letters, EveryByteAsItsCharacterAndBack)
         const std::string bytes = high_bytes() + "\xfe" + low_bytes() + "\xfe\xfe" "END";
         write_file(record, bytes);
         outcome o = edit(dir, {record}, editor_command(dir, 0, false), in_utf8(p.number));
+        if (converter_lacks(p.number)) {
+            EXPECT_EQ(o.status, 255);
+            EXPECT_EQ(o.err, "Code page " + std::string(p.number) +
+                                 " cannot be converted on this system; --code-page=none edits the record's bytes as "
+                                 "they are\r\n");
+            EXPECT_TRUE(nothing_left(dir));
+            continue;
+        }
         EXPECT_EQ(o.status, 0) << o.err;
         EXPECT_EQ(o.out, "Record file " + record + " is unchanged\r\n");
         EXPECT_EQ(read_file(dir / "seen"), std::string(p.high) + "\r\n" + low_bytes() + "\r\n\r\nEND\r\n");
@@ -174,6 +228,7 @@ TEST(CodePage, AsTheUserChoseIt)
         {"None", {"--code-page=none"}, "850", "\x9b\r\n"},
         {"NoneInTheVariable", {}, "none", "\x9b\r\n"},
         {"OptionAfterTheName", {"", "--code-page=866"}, nullptr, "\u042b\r\n"},
+        {"TheSystemsOr437", {}, nullptr, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,9 +240,14 @@ TEST(CodePage, AsTheUserChoseIt)
             args[0] = record;
         else
             args.push_back(record);
+        std::string seen = c.seen;
+        for (const page& p : pages) {
+            if (seen.empty() && p.number == system_page())
+                seen = high_character(p, 0x9B) + "\r\n";
+        }
         outcome o = edit(dir, args, editor_command(dir, 0, false), in_utf8(c.variable));
         EXPECT_EQ(o.status, 0) << o.err;
-        EXPECT_EQ(read_file(dir / "seen"), c.seen);
+        EXPECT_EQ(read_file(dir / "seen"), seen);
         EXPECT_EQ(read_file(record), "\x9b");
     }
 }
