@@ -1,6 +1,7 @@
 #!/bin/sh
 # Records kept in a real git repository: git diff shows a changed field as
-# one line out and one line in, through fmsplit as a textconv, and
+# one line out and one line in, its letters as letters, through fmsplit and
+# iconv as a textconv, and
 # git-merge-record merges two branches field by field, or leaves a conflict
 # with our version as it was.
 #     git_records.sh FOLDER_OF_THE_PROGRAMS GIT_MERGE_RECORD
@@ -20,7 +21,7 @@ git init -q -b main repo
 cd repo
 git config user.email tests@example.org
 git config user.name tests
-git config diff.record.textconv 'sh -c '\''fmsplit "$0" /dev/stdout'\'''
+git config diff.record.textconv 'sh -c '\''fmsplit "$0" /dev/stdout | iconv -f CP437 -t UTF-8'\'''
 git config merge.record.driver 'git-merge-record %O %A %B'
 echo '*.rec diff=record merge=record' > .gitattributes
 printf 'SMITH\376JOHN\37612 HIGH ST\376SPRINGFIELD\376IL' > cust.rec
@@ -32,6 +33,15 @@ printf 'SMITH\376JOHN\37614 HIGH ST\376SPRINGFIELD\376IL' > cust.rec
 git diff --no-color -U0 cust.rec | grep '^[-+]' | grep -v '^[-+][-+][-+] ' > ../changed || true
 printf -- '-12 HIGH ST\r\n+14 HIGH ST\r\n' | cmp -s - ../changed || fail "git diff shows: $(cat ../changed)"
 git checkout -q cust.rec
+
+# Diff: the letters of the code page as letters, in UTF-8.
+printf 'ID\376Ren\202\375X\376END' > name.rec
+git add name.rec && git commit -qm name
+printf 'ID\376H\202l\212ne\375X\376END' > name.rec
+git diff --no-color -U0 name.rec | grep '^[-+]' | grep -v '^[-+][-+][-+] ' > ../changed || true
+printf -- '-Ren\303\251\302\262X\r\n+H\303\251l\303\250ne\302\262X\r\n' | cmp -s - ../changed \
+    || fail "git diff shows: $(od -c ../changed)"
+git checkout -q name.rec
 
 # Merges: each case commits one version on a branch and another on main,
 # then merges the branch into main.
