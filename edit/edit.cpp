@@ -589,7 +589,8 @@ const char* read_options(int argc, char** argv, const convert::program& p) noexc
         constexpr std::size_t length = sizeof code_page_option - 1;
         if (options && std::strcmp(a, "--") == 0) {
             options = false;
-        } else if (options && std::strncmp(a, code_page_option, length) == 0 && a[length] == '=') {
+        } else if (options && std::strlen(a) > length && std::memcmp(a, code_page_option, length) == 0 &&
+                   a[length] == '=') {
             option = a + length + 1;
         } else if (options && std::strcmp(a, code_page_option) == 0 && i + 1 < argc) {
             option = argv[++i];

@@ -72,9 +72,10 @@ bool code_page::load(unsigned number) noexcept
 {
     if (!host::code_page_characters(number, characters_))
         return false;
-    back_ = static_cast<unsigned char*>(std::calloc(characters_below_u10000, 1));
+    back_ = static_cast<unsigned char*>(std::malloc(characters_below_u10000));
     if (back_ == nullptr)
         return false;
+    std::memset(back_, 0, characters_below_u10000);
     for (unsigned b = 0; b < 256; ++b) {
         const char32_t c = characters_[b];
         if ((b < 0x80 && c != b) || c >= characters_below_u10000 || (c >= 0xD800 && c < 0xE000) ||
