@@ -540,7 +540,7 @@ findings show(const host::file& record) noexcept
 // and where.
 [[noreturn]] void unsupported(const char* name, const char* whose) noexcept
 {
-    cerr << "Code page " << name << whose << " is not supported; fmedit supports " << supported_list
+    cerr << "Code page " << name << whose << " is not supported; use " << supported_list
          << "\n";
     textstream::exit(255);
 }

@@ -213,8 +213,39 @@ struct reader {
 
 } // namespace
 
-// A run of ASCII letters that is no line end goes straight from the get
-// area into the put area; every other byte goes through the reader.
+// A run of characters that is no line end, each whole in the get area and
+// with a byte of its own, goes straight from the get area into the put
+// area, one byte for each; every other byte goes through the reader, which
+// also finds what stops the join.
+const unsigned char* code_page::run(const unsigned char* p, const unsigned char* end, unsigned char*& q) const noexcept
+{
+    while (p != end) {
+        const unsigned char b = *p;
+        char32_t c = b;
+        std::size_t n = 1;
+        if (b >= 0x80) {
+            if (b >= 0xC2 && b <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+                c = static_cast<char32_t>(b & 0x1F) << 6 | (p[1] & 0x3F);
+                n = 2;
+            } else if (b >= 0xE0 && b <= 0xEF && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+                c = static_cast<char32_t>(b & 0x0F) << 12 | static_cast<char32_t>(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
+                n = 3;
+                if (c < 0x800)
+                    break;
+            } else {
+                break;
+            }
+            if (characters_[back_[c]] != c)
+                break;
+        } else if (b == LF) {
+            break;
+        }
+        *q++ = back_[c];
+        p += n;
+    }
+    return p;
+}
+
 taken code_page::join(textstream::ifstream& text, textstream::ofstream& record) const noexcept
 {
     textstream::filebuf& in = *text.rdbuf();
@@ -226,12 +257,11 @@ taken code_page::join(textstream::ifstream& text, textstream::ofstream& record) 
             const unsigned char* p = in.gptr();
             unsigned char* q = out.pptr();
             const unsigned char* end = p + (in.egptr() - p < out.epptr() - q ? in.egptr() - p : out.epptr() - q);
-            while (p != end && *p < 0x80 && *p != LF)
-                *q++ = *p++;
+            p = run(p, end, q);
             in.gbump(static_cast<std::size_t>(p - in.gptr()));
             out.pbump(static_cast<std::size_t>(q - out.pptr()));
         }
-        char ch = 0;
+    char ch = 0;
         if (!text.get(ch))
             break;
         if (!r.byte(static_cast<unsigned char>(ch)))

@@ -55,6 +55,8 @@ public:
     taken join(textstream::ifstream& text, textstream::ofstream& record) const noexcept;
 
 private:
+    const unsigned char* run(const unsigned char* p, const unsigned char* end, unsigned char*& q) const noexcept;
+
     struct shown {
         unsigned char bytes[4];
         unsigned char length;

@@ -8,9 +8,34 @@ using textstream::CR;
 using textstream::EOF_MARK;
 using textstream::LF;
 
+// A run of printable ASCII, whole line ends and two-byte UTF-8 letters,
+// the most of any text, changes nothing but the last two bytes, the count
+// and what it shows to be there: it is passed over in one step.
 void scanner::feed(const unsigned char* p, std::size_t n) noexcept
 {
     for (std::size_t i = 0; i < n; ++i) {
+        std::size_t end = i;
+        while (!after_cr_ && !after_ctrl_z_ && need_ == 0 && end < n) {
+            const unsigned char b = p[end];
+            if ((b >= 0x20 && b < 0x80) || b == LF) {
+                ++end;
+            } else if (b == CR && end + 1 < n && p[end + 1] == LF) {
+                found_.cr = true;
+                end += 2;
+            } else if (b >= 0xC2 && b <= 0xDF && end + 1 < n && (p[end + 1] & 0xC0) == 0x80) {
+                found_.high = true;
+                end += 2;
+            } else {
+                break;
+            }
+        }
+        if (end != i) {
+            last_[0] = end - i >= 2 ? p[end - 2] : last_[1];
+            last_[1] = p[end - 1];
+            count_ += end - i;
+            i = end - 1;
+            continue;
+        }
         const unsigned char b = p[i];
         if (after_cr_ && b != LF)
             found_.lone_cr = true;

@@ -256,7 +256,7 @@ TEST(CodePage, AsTheUserChoseIt)
 // refused before anything is read: no editor, nothing made.
 TEST(CodePage, ThatCannotBeShownIsRefusedFirst)
 {
-    const std::string supported = "; fmedit supports 437, 737, 775, 850, 852, 855, 858, 860, 861, 862, 863, 865, 866 "
+    const std::string supported = "; use 437, 737, 775, 850, 852, 855, 858, 860, 861, 862, 863, 865, 866 "
                                   "or none\r\n";
     const struct {
         const char* name;
