@@ -1,0 +1,136 @@
+// The letters of a code page against iconv itself: the first byte of the
+// input picks the code page, the rest is both a text in UTF-8, joined into
+// a record, and a record, shown as a text and joined back.  A text joins
+// into what iconv makes of it, after the text rules, a byte order mark in
+// front left out and one final line end, or is refused where iconv refuses
+// it; a record without CR, LF or Ctrl-Z comes back byte for byte.
+#include "edit/letters.hpp"
+
+#include "fuzz_files.hpp"
+
+#include <iconv.h>
+
+namespace {
+
+constexpr unsigned pages[] = {437, 737, 775, 850, 852, 855, 858, 860, 861, 862, 863, 865, 866};
+
+// iconv's conversion of all of in, or false where it refuses a byte.
+bool iconv_all(const char* to, const char* from, const std::string& in, std::string& out)
+{
+    iconv_t cd = ::iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        std::abort();
+    char* p = const_cast<char*>(in.data());
+    std::size_t left = in.size();
+    out.assign(in.size() * 4 + 4, '\0');
+    char* q = &out[0];
+    std::size_t room = out.size();
+    const bool whole = ::iconv(cd, &p, &left, &q, &room) != static_cast<std::size_t>(-1) && left == 0;
+    out.resize(out.size() - room);
+    ::iconv_close(cd);
+    return whole;
+}
+
+edit::taken join(const edit::code_page& page, const std::string& text, std::string& record)
+{
+    const std::string in = fuzz_files::folder() + "/in", out = fuzz_files::folder() + "/out";
+    fuzz_files::write_all(in, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    ::unlink(out.c_str());
+    textstream::ifstream source;
+    textstream::ofstream dest;
+    source.open(in.c_str());
+    dest.open(out.c_str());
+    const edit::taken t = page.join(source, dest);
+    if (source.bad() || !dest)
+        fuzz_files::mismatch("the join reports a failure");
+    source.close();
+    dest.close();
+    record = fuzz_files::read_all(out);
+    return t;
+}
+
+std::string show(const edit::code_page& page, const std::string& record)
+{
+    const std::string in = fuzz_files::folder() + "/src", out = fuzz_files::folder() + "/dst";
+    fuzz_files::write_all(in, reinterpret_cast<const std::uint8_t*>(record.data()), record.size());
+    textstream::ifstream source;
+    textstream::ofstream dest;
+    source.open(in.c_str());
+    dest.open(out.c_str());
+    page.show(source, dest);
+    if (source.bad() || !dest)
+        fuzz_files::mismatch("the show reports a failure");
+    source.close();
+    dest.close();
+    return fuzz_files::read_all(out);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    const unsigned number = pages[data[0] % (sizeof pages / sizeof pages[0])];
+    static edit::code_page loaded[sizeof pages / sizeof pages[0]];
+    static bool tried[sizeof pages / sizeof pages[0]];
+    edit::code_page& page = loaded[data[0] % (sizeof pages / sizeof pages[0])];
+    if (!tried[data[0] % (sizeof pages / sizeof pages[0])]) {
+        tried[data[0] % (sizeof pages / sizeof pages[0])] = true;
+        if (!page.load(number))
+            fuzz_files::mismatch("the code page does not load");
+    }
+    const std::string name = "CP" + std::to_string(number);
+    const std::string input(reinterpret_cast<const char*>(data + 1), size - 1);
+
+    // The text, as the text rules give it to the join.
+    std::string text;
+    for (char c : input) {
+        if (c == '\x1a')
+            break;
+        if (c != '\r')
+            text += c;
+    }
+    if (text.compare(0, 3, "\xef\xbb\xbf") == 0)
+        text.erase(0, 3);
+    std::string expected;
+    const bool converts = iconv_all(name.c_str(), "UTF-8", text, expected);
+    if (!expected.empty() && expected.back() == '\n')
+        expected.pop_back();
+    for (char& c : expected) {
+        if (c == '\n')
+            c = '\xfe';
+    }
+    std::string joined;
+    const edit::taken t = join(page, input, joined);
+    if (converts != (t.how == edit::taken::kind::whole))
+        fuzz_files::mismatch("the join refuses other texts than iconv does");
+    if (converts && joined != expected)
+        fuzz_files::mismatch("the join gives other bytes than iconv does");
+
+    // The input as a record, without the bytes its text cannot keep.
+    std::string record;
+    for (char c : input) {
+        if (c != '\r' && c != '\n' && c != '\x1a')
+            record += c;
+    }
+    std::string shown = show(page, record);
+    std::string pieces, expected_text;
+    for (std::size_t at = 0;;) {
+        const std::size_t mark = record.find('\xfe', at);
+        std::string piece;
+        if (!iconv_all("UTF-8", name.c_str(), record.substr(at, mark - at), piece))
+            fuzz_files::mismatch("iconv refuses a byte of the code page");
+        expected_text += piece;
+        if (mark == std::string::npos)
+            break;
+        expected_text += "\r\n";
+        at = mark + 1;
+    }
+    if (shown != expected_text)
+        fuzz_files::mismatch("the text shows other characters than iconv gives");
+    std::string back;
+    if (join(page, shown + "\r\n", back).how != edit::taken::kind::whole || back != record)
+        fuzz_files::mismatch("a record shown and joined again is not the same");
+    return 0;
+}
