@@ -280,8 +280,9 @@ bool asked(const char* question) noexcept
     return yes && c == '\n';
 }
 
-// Numbers in a message, in decimal or in hexadecimal of at least width
-// digits, after what the message holds so far.
+// A message made up in a buffer of its own, from texts and from numbers in
+// decimal or in hexadecimal of at least width digits; what would not fit
+// is left out.
 struct message {
     char text[160] {};
     std::size_t n = 0;
@@ -575,8 +576,9 @@ void choose_code_page(const char* option) noexcept
 }
 
 // The options come before or after the record's name; "--" ends them, for
-// a record whose name starts with "-".  An option fmedit does not know is
-// refused before anything is read.
+// a record whose name starts with "-".  An option fmedit does not know, or
+// one without its value, is refused with the usage text (which a count of
+// no names shows) before anything is read.
 const char* read_options(int argc, char** argv, const convert::program& p) noexcept
 {
     const char* option = nullptr;
@@ -594,6 +596,9 @@ const char* read_options(int argc, char** argv, const convert::program& p) noexc
             option = a + length + 1;
         } else if (options && std::strcmp(a, code_page_option) == 0 && i + 1 < argc) {
             option = argv[++i];
+        } else if (options && std::strcmp(a, code_page_option) == 0) {
+            cerr << "Option " << a << " needs a code page\n";
+            convert::check_arguments(0, p);
         } else if (options && a[0] == '-' && a[1] != '\0') {
             cerr << "Unknown option " << a << "\n";
             convert::check_arguments(0, p);

@@ -211,6 +211,17 @@ TEST(Letters, WhatCannotGoBackIsRefusedWithItsLine)
     }
 }
 
+// The command line: the options, with the record in the place of an empty
+// first one, else after them.
+std::vector<std::string> with_record(std::vector<std::string> args, const std::string& record)
+{
+    if (!args.empty() && args[0].empty())
+        args[0] = record;
+    else
+        args.push_back(record);
+    return args;
+}
+
 // The option comes first, then the variable, then the system's own code
 // page; none shows the bytes.  The byte 0x9B is a letter of its own in
 // each code page here.
@@ -235,11 +246,7 @@ TEST(CodePage, AsTheUserChoseIt)
         temp_dir dir;
         const std::string record = dir / "rec";
         write_file(record, "\x9b");
-        std::vector<std::string> args = c.options;
-        if (!args.empty() && args[0].empty())
-            args[0] = record;
-        else
-            args.push_back(record);
+        const std::vector<std::string> args = with_record(c.options, record);
         std::string seen = c.seen;
         for (const page& p : pages) {
             if (seen.empty() && p.number == system_page())
@@ -269,14 +276,14 @@ TEST(CodePage, ThatCannotBeShownIsRefusedFirst)
         {"Empty", {"--code-page="}, nullptr, "Code page  from --code-page is not supported" + supported},
         {"BytesWithoutCharacters", {}, "857", "Code page 857 from FMEDIT_CODE_PAGE is not supported" + supported},
         {"UnknownOption", {"-c", "437"}, nullptr, "Unknown option -c\r\n" + edit_usage()},
+        {"OptionWithoutItsValue", {"", "--code-page"}, nullptr, "Option --code-page needs a code page\r\n" + edit_usage()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         temp_dir dir;
         const std::string record = dir / "rec";
         write_file(record, "\x9b");
-        std::vector<std::string> args = c.options;
-        args.push_back(record);
+        const std::vector<std::string> args = with_record(c.options, record);
         outcome o = edit(dir, args, editor_command(dir, 0, false), in_utf8(c.variable));
         EXPECT_EQ(o.status, 255);
         EXPECT_EQ(o.out, "");
