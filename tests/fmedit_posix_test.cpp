@@ -508,12 +508,12 @@ TEST(RealEditor, NanoTypedIntoOnATerminal)
     temp_dir dir;
     write_file(dir / "rec", "ID\xfe" "Ren\x82\xfe" "X");
     start_options how;
-    how.environment = {"HOME=" + dir.name(), "TERM=xterm", "LC_ALL=C.UTF-8", "FMEDIT_CODE_PAGE=850"};
+    how.environment = {"HOME=" + dir.name(), "TERM=xterm", "LC_ALL=C.UTF-8", "FMEDIT_CODE_PAGE=437"};
     const std::string down = "\x1b[B", end_of_line = "\x05", save = "\x13", leave = "\x18";
     outcome o = edit_on_terminal(dir, dir / "rec", "nano", {}, how, "Read 3 lines",
-                                 down + end_of_line + "\u00e8\u00b2" + save + leave);
+                                 down + end_of_line + "\u00e9\u00b2" + save + leave);
     EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(read_file(dir / "rec"), "ID\xfe" "Ren\x82\x8a\xfd\xfe" "X");
+    EXPECT_EQ(read_file(dir / "rec"), "ID\xfe" "Ren\x82\x82\xfd\xfe" "X");
     EXPECT_TRUE(nothing_left(dir));
 }
 
