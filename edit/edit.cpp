@@ -364,21 +364,53 @@ const char* join_edit() noexcept
     return stopped_join(how);
 }
 
+// True when the edited text joins into what was shown.  Files are closed
+// on return: an open file cannot be removed on every host.
+bool unchanged() noexcept
+{
+    host::file edited = host::open_read(now.joined);
+    host::file shown = host::open_read(now.shown);
+    bool failed = !edited.is_open() || !shown.is_open();
+    const bool same = !failed && same_bytes(edited, shown, failed);
+    if (failed)
+        kept("Cannot read the edited text", "", "");
+    return same;
+}
+
+// An editor that failed, or that could not be started (the shell's 126 and
+// 127 say so), leaves nothing when its text still joins into what was
+// shown: there is no edit to keep.  Otherwise the text is kept, as after
+// any failure once the editor has run.
+[[noreturn]] void editor_failed(const char* editor, int status, const findings& shown) noexcept
+{
+    findings edited;
+    bool confirmable = false;
+    const bool as_shown = scan_file(now.text, edited) && refusal(edited, shown, confirmable) == nullptr &&
+                          join_edit() == nullptr && unchanged();
+    if (!as_shown) {
+        host::remove(now.joined);
+        kept("Editor ", editor, " failed");
+    }
+    host::remove_folder(now.folder);
+    const bool not_started = status < 0 || status == 126 || status == 127;
+    cerr << (not_started ? "Cannot start editor " : "Editor ") << editor << (not_started ? "" : " failed")
+         << "; record file " << now.record << " is unchanged\n";
+    textstream::exit(255);
+}
+
 // Runs the editor until it saves a text that can stand for the record, and
 // joins it: on a terminal the user may edit a refused text again, or have
 // a text that lost its high bytes written all the same.
 void edit_text(const findings& shown) noexcept
 {
     const char* editor = chosen_editor();
-    for (bool first = true;; first = false) {
+    for (;;) {
         textstream::cout.flush();
         const int status = host::run_command(editor, now.text);
-        if (status < 0 && first)
-            fatal("Cannot start editor ", editor, "");
         if (host::stopped())
             stopped();
         if (status != 0)
-            kept("Editor ", editor, " failed");
+            editor_failed(editor, status, shown);
         findings edited;
         if (!scan_file(now.text, edited))
             kept("Cannot read the edited text", "", "");
@@ -399,19 +431,6 @@ void edit_text(const findings& shown) noexcept
         if (!asked("Edit the text again (y/n)? "))
             kept(why, "", "");
     }
-}
-
-// True when the edited text joins into what was shown.  Files are closed
-// on return: an open file cannot be removed on every host.
-bool unchanged() noexcept
-{
-    host::file edited = host::open_read(now.joined);
-    host::file shown = host::open_read(now.shown);
-    bool failed = !edited.is_open() || !shown.is_open();
-    const bool same = !failed && same_bytes(edited, shown, failed);
-    if (failed)
-        kept("Cannot read the edited text", "", "");
-    return same;
 }
 
 // True when the file record has open, from its start, still holds exactly

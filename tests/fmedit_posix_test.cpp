@@ -126,13 +126,40 @@ TEST(Editor, ChosenAsGitChoosesIt)
         EXPECT_EQ(o.status, 0) << c.name << ": " << o.err;
         EXPECT_EQ(read_file(dir / "rec"), c.after) << c.name;
     }
-    write_file(dir / "rec", "A\xfe" "B");
-    outcome o = edit(dir, {dir / "rec"}, "no-such-editor -x");
-    EXPECT_EQ(o.status, 255);
-    // The shell says what it could not find, and fmedit says the rest.
-    EXPECT_NE(o.err.find("\r\n", o.err.find("\nEditor no-such-editor -x failed; record file ")), std::string::npos)
-        << o.err;
-    EXPECT_EQ(read_file(dir / "rec"), "A\xfe" "B");
+}
+
+// A command that the shell cannot find or run leaves nothing; a command
+// that ends as the shell does then, 127, after it changed the text, keeps
+// the edit.
+TEST(Editor, ThatCannotBeStartedLeavesNothing)
+{
+    temp_dir dir;
+    write_file(dir / "notrun", "#!/bin/sh\n");
+    const struct {
+        const char* name;
+        std::string command;
+        std::string ending; // what fmedit says after what the shell said, or "" for a kept edit
+    } cases[] = {
+        {"NotFound", "no-such-editor -x", "Cannot start editor no-such-editor -x; record file "},
+        {"NotExecutable", dir / "notrun", "Cannot start editor " + (dir / "notrun") + "; record file "},
+        {"EditedThen127", "sh -c 'echo X > \"$1\"; exit 127' sh", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(dir / "rec", "A\xfe" "B");
+        outcome o = edit(dir, {dir / "rec"}, c.command);
+        EXPECT_EQ(o.status, 255);
+        EXPECT_EQ(read_file(dir / "rec"), "A\xfe" "B");
+        if (c.ending.empty()) {
+            EXPECT_EQ(read_file(kept_text(o.err)), "X\n") << o.err;
+            continue;
+        }
+        // The shell says what it could not find or run, and fmedit the rest.
+        const std::size_t at = o.err.rfind(c.ending);
+        EXPECT_NE(at, std::string::npos) << o.err;
+        EXPECT_EQ(o.err.substr(at), c.ending + (dir / "rec") + " is unchanged\r\n");
+        EXPECT_TRUE(nothing_left(dir));
+    }
 }
 
 // The new record keeps the old one's permission bits; the text lies in a

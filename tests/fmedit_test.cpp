@@ -48,10 +48,16 @@ TEST_P(Edit, PutsBackOnlyWhatJoinsIntoWhatWasShown)
         EXPECT_TRUE(nothing_left(dir)) << "the text's folder, with the editor's backup, is removed";
         return;
     }
-    // A failed editor is named as the user set it.
+    // A failed editor is named as the user set it; one that left the text
+    // as it was shown leaves nothing.
     const std::string message = c.message == "Editor" ? "Editor " + as_test_names(command) + " failed" : c.message;
     EXPECT_EQ(o.status, 255);
     EXPECT_EQ(o.out, "");
+    if (c.edited == nullptr) {
+        EXPECT_EQ(o.err, message + "; record file " + record + " is unchanged\r\n");
+        EXPECT_TRUE(nothing_left(dir));
+        return;
+    }
     const std::string text = kept_text(o.err);
     EXPECT_EQ(o.err, message + "; record file " + record + " is unchanged, the edited text is kept in " + text + "\r\n");
     EXPECT_EQ(read_file(text), c.edited != nullptr ? std::string(c.edited) : shown(c.record));

@@ -14,7 +14,7 @@ TEST(Editor, ThatCannotBeStartedLeavesNothing)
     outcome o = edit(dir, {dir / "rec"}, "no-such-editor.exe /x");
     EXPECT_EQ(o.status, 255);
     EXPECT_EQ(o.out, "");
-    EXPECT_EQ(o.err, "Cannot start editor no-such-editor.exe /x\r\n");
+    EXPECT_EQ(o.err, "Cannot start editor no-such-editor.exe /x; record file " + (dir / "rec") + " is unchanged\r\n");
     EXPECT_EQ(read_file(dir / "rec"), "A\xfe" "B");
     EXPECT_TRUE(nothing_left(dir));
 }
