@@ -175,7 +175,8 @@ TEST(Permissions, TheRecordKeepsItsBitsAndTheTextIsPrivate)
     EXPECT_EQ(read_file(dir / "rec"), "A\xfe" "C");
     EXPECT_EQ(mode_of(dir / "rec"), 0640u);
 
-    o = edit(dir, {dir / "rec"}, editor_command(dir, 1, false));
+    write_file(dir / "edited", "A\r\nD\r\n");
+    o = edit(dir, {dir / "rec"}, editor_command(dir, 1, true));
     const std::string text = kept_text(o.err);
     ASSERT_NE(text, "") << o.err;
     EXPECT_EQ(mode_of(host_path(text).parent_path().string()), 0700u);
