@@ -494,6 +494,12 @@ void put_in_place() noexcept
         kept("Cannot read the edited text", "", "");
     if (how != copied::whole || !host::flush_to_disk(now.fresh_file))
         kept("Cannot write a new record file beside ", now.record, "");
+    // From the last comparison until the new record is in place no other
+    // run gets here: one that does waits, and then finds the record
+    // changed.
+    const host::file held = host::hold(now.target);
+    if (host::stopped())
+        stopped();
     host::file record = host::open_record(now.target);
     if (!record.is_open())
         changed_meanwhile();

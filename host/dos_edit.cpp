@@ -230,6 +230,13 @@ file open_update(const char* name) noexcept
     return is_disk_file(f) ? static_cast<file&&>(f) : file();
 }
 
+// Nothing is held here yet: two runs that end together may both find the
+// record as they showed it.
+file hold(const char*) noexcept
+{
+    return file();
+}
+
 bool is_disk_file(const file& f) noexcept
 {
     unsigned word = 0;

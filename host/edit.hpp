@@ -27,6 +27,14 @@ file open_record(const char* name) noexcept;
 // waiting.
 file open_update(const char* name) noexcept;
 
+// Opens the file that name reaches and waits until no other run holds it,
+// then holds it until the handle is closed: two runs that put a record in
+// place at once take turns, and the later finds what the earlier wrote.
+// The handle is of the file that the name reaches once it is held.  Closed
+// when the file cannot be opened, when a stop was noted while waiting, and
+// where the host holds nothing (Windows and DOS).
+file hold(const char* name) noexcept;
+
 // True for a file on a disk, which may be replaced by another; false for
 // devices, pipes, terminals and folders.
 bool is_disk_file(const file& f) noexcept;

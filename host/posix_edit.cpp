@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <ftw.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -176,6 +177,25 @@ file open_update(const char* name) noexcept
 {
     file f = open_now(name, O_RDWR);
     return is_disk_file(f) ? std::move(f) : file();
+}
+
+// An exclusive lock of the whole file, which every run of fmedit asks for
+// and nothing else minds.  A run that held the file may have put another
+// in its place under the name meanwhile: then that one is held.
+file hold(const char* name) noexcept
+{
+    for (;;) {
+        file f = open_now(name, O_RDONLY);
+        if (!f.is_open())
+            return f;
+        int locked = 0;
+        while ((locked = ::flock(fd(f), LOCK_EX)) != 0 && errno == EINTR && !stopped())
+            ;
+        if (locked != 0)
+            return file();
+        if (same_file(f, name))
+            return f;
+    }
 }
 
 bool is_disk_file(const file& f) noexcept

@@ -98,6 +98,13 @@ file open_update(const char* name) noexcept
     return f;
 }
 
+// Nothing is held here yet: two runs that end together may both find the
+// record as they showed it.
+file hold(const char*) noexcept
+{
+    return file();
+}
+
 bool is_disk_file(const file& f) noexcept
 {
     return f.is_open() && ::GetFileType(handle_of(f)) == FILE_TYPE_DISK;
