@@ -446,9 +446,12 @@ bool still_as_shown(const host::file& record) noexcept
 }
 
 // The new record, complete and on the disk beside the record, is written
-// into the record itself: the record keeps everything but its bytes.
-// Should that fail, the complete new record stays beside it, and the
-// message names it.
+// into the record itself: the record keeps everything but its bytes.  The
+// disk keeps room for the new bytes first, so that a full disk leaves the
+// record as it was; the new bytes go over the old from the start, and the
+// record is cut where they end.  Should the writing still fail, the
+// complete new record stays beside it and the old one in the text's
+// folder, and the message names both.
 void write_in_place() noexcept
 {
     host::file record = host::open_update(now.target);
@@ -461,13 +464,19 @@ void write_in_place() noexcept
     now.fresh_file = host::open_read(now.fresh);
     if (!now.fresh_file.is_open())
         kept("Cannot put the new record in place of ", now.record, "");
-    bool ok = host::truncate(record) && copy_bytes(now.fresh_file, record, false) == copied::whole &&
+    const host::write_over room = host::ready_to_write_over(record, now.fresh_file);
+    if (room == host::write_over::no_room)
+        kept("The disk of record file ", now.record, " has no room for the new record");
+    if (room != host::write_over::ready)
+        kept("Cannot put the new record in place of ", now.record, "");
+    bool ok = copy_bytes(now.fresh_file, record, false) == copied::whole && host::cut_here(record) &&
               host::flush_to_disk(record);
     ok = host::close(record) && ok;
     host::close(now.fresh_file);
     if (!ok) {
-        cerr << "Cannot write the new record into record file " << now.record << "; its complete new bytes are kept in "
-             << now.fresh << ", the edited text in " << now.text << "\n";
+        cerr << "Cannot write the new record into record file " << now.record
+             << ", which may be damaged; its complete new bytes are kept in " << now.fresh << ", its old bytes in "
+             << now.shown << ", the edited text in " << now.text << "\n";
         textstream::exit(255);
     }
     remove_fresh();

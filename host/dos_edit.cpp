@@ -260,6 +260,24 @@ bool flush_to_disk(const file& f) noexcept
     return call(r) || r.ax == 1;
 }
 
+// DOS keeps no room aside: the writing finds out.
+write_over ready_to_write_over(const file& f, const file&) noexcept
+{
+    registers r;
+    r.ax = 0x4200;
+    r.bx = static_cast<unsigned>(f.get());
+    return call(r) ? write_over::ready : write_over::failed;
+}
+
+// A write of no bytes cuts the file where its position stands.
+bool cut_here(const file& f) noexcept
+{
+    registers r;
+    r.ax = 0x4000;
+    r.bx = static_cast<unsigned>(f.get());
+    return call(r);
+}
+
 // The old record goes aside under the new one's name with .OLD, the new
 // one takes its name and attributes, and the old one is removed; should
 // the second rename fail, the old record gets its name back.

@@ -52,6 +52,17 @@ bool ready_to_replace(const file& record, const file& fresh, const char* name) n
 // file renamed afterwards is whole even after a crash.
 bool flush_to_disk(const file& f) noexcept;
 
+// Readies the file f has open to be written over from its start with the
+// bytes of model: moves to its start and has the disk keep room for them,
+// its size and its bytes as they were, so that the writing cannot fail
+// for want of space.  Where the host cannot keep room, the writing finds
+// out.
+enum class write_over { ready, no_room, failed };
+write_over ready_to_write_over(const file& f, const file& model) noexcept;
+
+// Cuts the file f has open where its position stands.
+bool cut_here(const file& f) noexcept;
+
 // Puts the file named from in place of the one named to, in one step:
 // another program sees either the old file or the new one, never a part.
 bool replace(const char* from, const char* to) noexcept;

@@ -226,6 +226,33 @@ bool flush_to_disk(const file& f) noexcept
     return ::fsync(fd(f)) == 0;
 }
 
+// Linux allocates the room without changing the size; a file system that
+// cannot (or another POSIX system) leaves it to the writing.
+write_over ready_to_write_over(const file& f, const file& model) noexcept
+{
+    if (::lseek(fd(f), 0, SEEK_SET) != 0)
+        return write_over::failed;
+#ifdef FALLOC_FL_KEEP_SIZE
+    struct stat st;
+    if (::fstat(fd(model), &st) != 0 || st.st_size == 0)
+        return write_over::ready;
+    int done = 0;
+    while ((done = ::fallocate(fd(f), FALLOC_FL_KEEP_SIZE, 0, st.st_size)) != 0 && errno == EINTR)
+        ;
+    const bool no_room = done != 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG);
+    return no_room ? write_over::no_room : write_over::ready;
+#else
+    (void)model;
+    return write_over::ready;
+#endif
+}
+
+bool cut_here(const file& f) noexcept
+{
+    const off_t at = ::lseek(fd(f), 0, SEEK_CUR);
+    return at != -1 && ::ftruncate(fd(f), at) == 0;
+}
+
 bool replace(const char* from, const char* to) noexcept
 {
     return std::rename(from, to) == 0;

@@ -136,6 +136,31 @@ bool flush_to_disk(const file& f) noexcept
     return ::FlushFileBuffers(handle_of(f)) != 0;
 }
 
+// The room is asked for as the file's allocation, where the new bytes are
+// more than the old: a smaller allocation would cut the file.
+write_over ready_to_write_over(const file& f, const file& model) noexcept
+{
+    const HANDLE h = handle_of(f);
+    LARGE_INTEGER start, size, needed;
+    start.QuadPart = 0;
+    if (::SetFilePointerEx(h, start, nullptr, FILE_BEGIN) == 0)
+        return write_over::failed;
+    if (::GetFileSizeEx(h, &size) == 0 || ::GetFileSizeEx(handle_of(model), &needed) == 0 ||
+        needed.QuadPart <= size.QuadPart)
+        return write_over::ready;
+    FILE_ALLOCATION_INFO room;
+    room.AllocationSize = needed;
+    if (::SetFileInformationByHandle(h, FileAllocationInfo, &room, sizeof room) != 0)
+        return write_over::ready;
+    const DWORD why = ::GetLastError();
+    return why == ERROR_DISK_FULL || why == ERROR_HANDLE_DISK_FULL ? write_over::no_room : write_over::ready;
+}
+
+bool cut_here(const file& f) noexcept
+{
+    return ::SetEndOfFile(handle_of(f)) != 0;
+}
+
 // ReplaceFileW takes full names only.  Where it could remove the old file
 // but not rename the new one, the new one still has its name, and is moved
 // in place of the old one's.

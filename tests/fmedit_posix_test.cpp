@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -199,6 +200,49 @@ TEST(AnotherWriter, TwoRunsEndingTogetherNeverUndoEachOther)
                   std::string::npos) << lost.err;
         EXPECT_EQ(read_file(kept_text(lost.err)), (a_won ? "B\r\n" : "A\r\n") + fields + "\r\n");
     }
+}
+
+// A small file system of its own, mounted for one test and taken away with
+// it.
+struct small_disk {
+    explicit small_disk(const std::string& folder, const char* size) : name(folder)
+    {
+        std::filesystem::create_directory(host_path(folder));
+        const std::string options = std::string("size=") + size;
+        mounted = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    }
+    ~small_disk()
+    {
+        if (mounted)
+            ::umount2(name.c_str(), MNT_DETACH);
+    }
+    std::string name;
+    bool mounted = false;
+};
+
+// A record with a second name is written in place.  On a disk without the
+// room for its new bytes, which the new record beside it took, it stays as
+// it was under both names, nothing is left beside it, and the edit is kept.
+TEST(Record, WrittenInPlaceOnAFullDiskStaysAsItWas)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to mount a small file system";
+    temp_dir dir;
+    const small_disk disk(dir / "disk", "160k");
+    if (!disk.mounted)
+        GTEST_SKIP() << "a file system cannot be mounted here: " << std::strerror(errno);
+    const std::string record = disk.name + "/rec", before = "ID\xfe" + std::string(60 * 1024, 'o');
+    write_file(record, before);
+    ASSERT_EQ(::link(record.c_str(), (disk.name + "/link").c_str()), 0);
+    write_file(dir / "edited", "ID\r\n" + std::string(90 * 1024, 'n') + "\r\n");
+    outcome o = edit(dir, {record}, editor_command(dir, 0, true));
+    EXPECT_EQ(o.status, 255);
+    const std::string text = kept_text(o.err);
+    EXPECT_EQ(o.err, "The disk of record file " + record + " has no room for the new record; record file " + record +
+                         " is unchanged, the edited text is kept in " + text + "\r\n");
+    EXPECT_EQ(read_file(record), before);
+    EXPECT_EQ(read_file(disk.name + "/link"), before);
+    EXPECT_EQ(count_in(disk.name), 2);
 }
 
 // The new record keeps the old one's permission bits; the text lies in a
