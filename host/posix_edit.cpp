@@ -31,6 +31,9 @@ int fd(const file& f) noexcept
 constexpr int stops[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
 struct sigaction before[4];
 mode_t umask_before = 0;
+// What the file size signal was, before the file layer set it aside: the
+// editor gets it back.
+struct sigaction file_size_before;
 
 volatile std::sig_atomic_t noted = 0;
 
@@ -154,8 +157,12 @@ int remove_entry(const char* path, const struct stat*, int, struct FTW*) noexcep
 
 } // namespace
 
+// A child's end must be waited for: a SIGCHLD that the parent left ignored
+// would have the system reap the editor before its status is known.
 void catch_stops() noexcept
 {
+    ::sigaction(SIGXFSZ, nullptr, &file_size_before);
+    ::signal(SIGCHLD, SIG_DFL);
     for (int i = 0; i < 4; ++i)
         ::sigaction(stops[i], nullptr, &before[i]);
     for (int i = 0; i < 4; ++i)
@@ -329,9 +336,37 @@ const char* plain_editor() noexcept
     return "vi";
 }
 
-// As git runs an editor: the shell reads the command, and "$@" hands the
-// argument on as one word whatever it holds.  The editor starts with the
-// umask and the signal actions that fmedit was given.
+namespace {
+
+// A command of words and blanks alone, such as "emacs -nw", means the same
+// to the shell as its words: it is started without one, so that no shell
+// stands between the editor and the keys it takes (a line editor goes on
+// after Ctrl-C; the shell would die of it).  The words are split in place
+// of the blanks; at most eight are taken so.
+constexpr const char shell_syntax[] = "|&;<>()$`\\\"'*?[]#~=%{}!\n";
+constexpr int most_words = 8;
+
+bool plain_words(const char* command, char* copy, char** words) noexcept
+{
+    if (command[std::strcspn(command, shell_syntax)] != '\0')
+        return false;
+    std::strcpy(copy, command);
+    int n = 0;
+    for (char* word = std::strtok(copy, " \t"); word != nullptr; word = std::strtok(nullptr, " \t")) {
+        if (n == most_words)
+            return false;
+        words[n++] = word;
+    }
+    words[n] = nullptr;
+    return n > 0;
+}
+
+} // namespace
+
+// As git runs an editor: a command of plain words is started itself, found
+// on the PATH; any other is read by the shell, and "$@" hands the argument
+// on as one word whatever it holds.  The editor starts with the umask and
+// the signal actions that fmedit was given.
 int run_command(const char* command, const char* argument) noexcept
 {
     const std::size_t n = std::strlen(command) + sizeof " \"$@\"";
@@ -339,14 +374,27 @@ int run_command(const char* command, const char* argument) noexcept
     if (script == nullptr)
         return -1;
     std::snprintf(script, n, "%s \"$@\"", command);
+    auto* copy = static_cast<char*>(std::malloc(n));
+    char* words[most_words + 2];
+    const bool plain = copy != nullptr && plain_words(command, copy, words);
     set_stop(2, SIG_IGN);
     set_stop(3, SIG_IGN);
     const pid_t pid = ::fork();
     if (pid == 0) {
         for (int i = 0; i < 4; ++i)
             ::sigaction(stops[i], &before[i], nullptr);
+        ::sigaction(SIGXFSZ, &file_size_before, nullptr);
         ::umask(umask_before);
-        ::execl("/bin/sh", "sh", "-c", script, command, argument, static_cast<char*>(nullptr));
+        if (plain) {
+            int k = 0;
+            while (words[k] != nullptr)
+                ++k;
+            words[k] = const_cast<char*>(argument);
+            words[k + 1] = nullptr;
+            ::execvp(words[0], words);
+        } else {
+            ::execl("/bin/sh", "sh", "-c", script, command, argument, static_cast<char*>(nullptr));
+        }
         ::_exit(127);
     }
     int status = 0;
@@ -359,6 +407,7 @@ int run_command(const char* command, const char* argument) noexcept
     set_stop(2, note);
     set_stop(3, note);
     std::free(script);
+    std::free(copy);
     if (done < 0)
         return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

@@ -309,8 +309,9 @@ TEST(Record, InAFolderThatMayNotBeWrittenKeepsTheEdit)
 namespace {
 
 // The shell of a script editor, as a line of its own: the pid of fmedit,
-// the grandparent of the editor through the shell that reads its command.
-const std::string fmedit_pid = "FMEDIT=$(cut -d' ' -f4 /proc/$PPID/stat)\n";
+// the editor's parent, since a command of plain words starts without a
+// shell between them.
+const std::string fmedit_pid = "FMEDIT=$PPID\n";
 
 // Two fmedit runs on one record: the second starts, and ends, while the
 // first one's text is open.  Neither undoes the other: the second's edit
@@ -626,6 +627,41 @@ TEST(RealEditor, NanoTypedIntoOnATerminal)
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(read_file(dir / "rec"), "ID\xfe" "Ren\x82\x82\xfd\xfe" "X");
     EXPECT_TRUE(nothing_left(dir));
+}
+
+// A command of plain words starts the editor with no shell between them:
+// Ctrl-C on the terminal reaches the editor alone, and a line editor that
+// takes the key and goes on saves its edit.
+TEST(Editor, CtrlCIsTheEditorsOwn)
+{
+    temp_dir dir;
+    write_file(dir / "rec", "A\xfe" "B");
+    const std::string editor = script(dir, "editor", "trap 'echo caught' INT\necho ready\nread line\n"
+                                                      "sed -i s/B/C/ \"$1\"\n");
+    outcome o = edit_on_terminal(dir, dir / "rec", editor, {}, {}, "ready", "\x03go\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(read_file(dir / "rec"), "A\xfe" "C");
+    EXPECT_TRUE(nothing_left(dir));
+}
+
+// Started by a program that left SIGCHLD ignored, fmedit still learns how
+// its editor ended; the editor gets the file size signal as the user had
+// it, whatever fmedit does with it meanwhile.
+TEST(Editor, StartsWithTheSignalsTheUserHad)
+{
+    temp_dir dir;
+    write_file(dir / "rec", "A\xfe" "B");
+    const std::string editor = script(dir, "editor", "grep SigIgn /proc/self/status > " + (dir / "ignored") +
+                                                      "\nsed -i s/B/C/ \"$1\"\n");
+    outcome o = run(dir, "/usr/bin/perl", {"-e", "$SIG{CHLD} = 'IGNORE'; exec @ARGV or exit 122", fmedit, dir / "rec"},
+                    edit_options(dir, editor));
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "FMEDIT completed\r\n");
+    EXPECT_EQ(read_file(dir / "rec"), "A\xfe" "C");
+    const std::string ignored = read_file(dir / "ignored");
+    ASSERT_EQ(ignored.rfind("SigIgn:\t", 0), 0u) << ignored;
+    const unsigned long long mask = std::stoull(ignored.substr(8), nullptr, 16);
+    EXPECT_EQ(mask & (1ull << (SIGXFSZ - 1)), 0u) << ignored;
 }
 
 } // namespace
