@@ -7,6 +7,7 @@
 #include "host/edit.hpp"
 #include "textstream/console.hpp"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -32,6 +33,7 @@ struct names {
     const char* fresh = nullptr;  // the new record, beside it
     bool fresh_made = false;      // whether the new record is there
     host::file fresh_file;        // the new record while it is open
+    std::uint64_t shown_digest = 0; // of the copy of what was shown, as it was written
 };
 
 names now;
@@ -162,6 +164,37 @@ const char* chosen_editor() noexcept
     if (const char* editor = host::variable("EDITOR"))
         return editor;
     return host::plain_editor();
+}
+
+// A digest of bytes, fed in blocks: 64-bit FNV-1a, enough to tell a copy
+// that a command rewrote from the one that was written.
+struct digest {
+    std::uint64_t value = 0xcbf29ce484222325u;
+
+    void feed(const unsigned char* p, std::size_t n) noexcept
+    {
+        for (std::size_t i = 0; i < n; ++i)
+            value = (value ^ p[i]) * 0x100000001b3u;
+    }
+};
+
+// True when the copy of what was shown still holds what was written into
+// it: the editor's command may have run over every file of the text's
+// folder, and an edit compared with a rewritten copy could be taken for
+// no edit at all.
+bool shown_intact() noexcept
+{
+    host::file f = host::open_read(now.shown);
+    if (!f.is_open())
+        return false;
+    digest d;
+    unsigned char block[textstream::filebuf::block];
+    for (long got; (got = host::read(f, block, sizeof block)) != 0;) {
+        if (got < 0)
+            return false;
+        d.feed(block, static_cast<std::size_t>(got));
+    }
+    return d.value == now.shown_digest;
 }
 
 // What a file holds, byte for byte; false when it cannot be read.
@@ -537,6 +570,7 @@ findings show(const host::file& record) noexcept
         fatal("Cannot write text file ", now.text, "");
     bool cannot_keep = false, read_failed = false, write_failed = false;
     unsigned char block[textstream::filebuf::block];
+    digest d;
     for (long got; (got = host::read(record, block, sizeof block)) != 0;) {
         read_failed = got < 0;
         if (read_failed)
@@ -544,8 +578,10 @@ findings show(const host::file& record) noexcept
         const auto n = static_cast<std::size_t>(got);
         for (unsigned char b : {textstream::LF, textstream::CR, textstream::EOF_MARK})
             cannot_keep |= std::memchr(block, b, n) != nullptr;
+        d.feed(block, n);
         write_failed |= host::write(copy, block, n) != got;
     }
+    now.shown_digest = d.value;
     write_failed = !host::close(copy) || write_failed;
     if (read_failed)
         fatal("Cannot read record file ", now.record, "");
@@ -674,6 +710,8 @@ int run(int argc, char** argv, const convert::program& p) noexcept
         fatal("Stopped by a signal; record file ", now.record, " is unchanged");
 
     edit_text(shown);
+    if (!shown_intact())
+        kept("The copy of what record file ", now.record, " held when it was shown was changed in the text's folder");
     if (unchanged()) {
         host::remove_folder(now.folder);
         textstream::cout << "Record file " << now.record << " is unchanged\n";

@@ -664,4 +664,21 @@ TEST(Editor, StartsWithTheSignalsTheUserHad)
     EXPECT_EQ(mask & (1ull << (SIGXFSZ - 1)), 0u) << ignored;
 }
 
+// An editor's command that runs over every file of the text's folder
+// rewrites fmedit's copy of what was shown too: fmedit finds out, and keeps
+// the edit rather than take it for no edit at all.
+TEST(Editor, ThatRewritesTheTextsFolderLosesNoEdit)
+{
+    temp_dir dir;
+    write_file(dir / "rec", "A\xfe" "B");
+    outcome o = edit(dir, {dir / "rec"}, "sed -i s/B/X/ \"$(dirname \"$1\")\"/*");
+    const std::string text = kept_text(o.err);
+    EXPECT_EQ(o.status, 255);
+    EXPECT_EQ(o.err, "The copy of what record file " + (dir / "rec") +
+                         " held when it was shown was changed in the text's folder; record file " + (dir / "rec") +
+                         " is unchanged, the edited text is kept in " + text + "\r\n");
+    EXPECT_EQ(read_file(dir / "rec"), "A\xfe" "B");
+    EXPECT_EQ(read_file(text), "A\r\nX\r\n");
+}
+
 } // namespace
