@@ -544,7 +544,7 @@ void put_in_place() noexcept
         stopped();
     host::file record = host::open_record(now.target);
     if (!record.is_open())
-        changed_meanwhile();
+        kept("Cannot open record file ", now.record, " again to put the new record in its place");
     const bool whole = host::ready_to_replace(record, now.fresh_file, now.target);
     if (!host::close(now.fresh_file))
         kept("Cannot write a new record file beside ", now.record, "");
@@ -567,7 +567,7 @@ findings show(const host::file& record) noexcept
 {
     host::file copy = host::open_write(now.shown, host::create | host::exclusive, 0600);
     if (!copy.is_open())
-        fatal("Cannot write text file ", now.text, "");
+        fatal("Cannot write a copy of record file ", now.record, " in the folder of its text");
     bool cannot_keep = false, read_failed = false, write_failed = false;
     unsigned char block[textstream::filebuf::block];
     digest d;
@@ -587,6 +587,8 @@ findings show(const host::file& record) noexcept
         fatal("Cannot read record file ", now.record, "");
     if (cannot_keep)
         fatal("Record file ", now.record, " holds a CR, an LF or a Ctrl-Z, which its text cannot keep");
+    if (write_failed)
+        fatal("Cannot write a copy of record file ", now.record, " in the folder of its text");
     textstream::ifstream from;
     from.open(now.shown);
     textstream::ofstream text;
@@ -598,12 +600,17 @@ findings show(const host::file& record) noexcept
             convert::copy<FIELD_MARK, LF>(from, text);
         text.put(static_cast<char>(LF));
     }
-    write_failed |= !from.is_open() || from.bad() || !text;
+    const bool copy_unread = !from.is_open() || from.bad();
+    write_failed = !text;
     from.close();
     text.close();
+    if (copy_unread)
+        fatal("Cannot read the copy of record file ", now.record, " in the folder of its text");
     findings shown;
-    if (write_failed || !text || !scan_file(now.text, shown))
+    if (write_failed || !text)
         fatal("Cannot write text file ", now.text, "");
+    if (!scan_file(now.text, shown))
+        fatal("Cannot read text file ", now.text, "");
     return shown;
 }
 
