@@ -31,6 +31,7 @@ struct names {
     const char* joined = nullptr; // the edited text joined, beside it
     const char* target = nullptr; // the file the record's name reaches
     const char* fresh = nullptr;  // the new record, beside it
+    const char* aside = nullptr;  // a free name beside it, for the old record on its way out
     bool fresh_made = false;      // whether the new record is there
     host::file fresh_file;        // the new record while it is open
     std::uint64_t shown_digest = 0; // of the copy of what was shown, as it was written
@@ -153,6 +154,7 @@ void make_names() noexcept
     now.target = host::final_name(now.record);
     const std::size_t folder_length = static_cast<std::size_t>(host::base_name(now.target) - now.target);
     now.fresh = joined({piece(now.target, folder_length), host::base_name(now.folder), ".new"});
+    now.aside = joined({piece(now.target, folder_length), host::base_name(now.folder), ".old"});
 }
 
 // The editor the user chose: VISUAL, else EDITOR, an empty one counting as
@@ -515,6 +517,16 @@ void write_in_place() noexcept
     remove_fresh();
 }
 
+// The old record went aside and could not be given its name back, nor
+// could the new one take it: both are kept, and the message says where.
+[[noreturn]] void not_in_place() noexcept
+{
+    host::close(now.fresh_file);
+    cerr << "Record file " << now.record << " is not in its place: its old bytes are in " << now.aside
+         << ", its complete new bytes in " << now.fresh << ", the edited text in " << now.text << "\n";
+    textstream::exit(255);
+}
+
 // The record is written anew beside itself and on the disk before it
 // takes the old one's place, in one step where the new file can be given
 // all the old one had but its bytes, and else by writing into the old one.
@@ -553,7 +565,10 @@ void put_in_place() noexcept
     record = host::file();
     if (host::stopped())
         stopped();
-    if (whole && host::replace(now.fresh, now.target))
+    const host::replaced put = whole ? host::replace(now.fresh, now.target, now.aside) : host::replaced::unchanged;
+    if (put == host::replaced::aside)
+        not_in_place();
+    if (put == host::replaced::done)
         now.fresh_made = false;
     else
         write_in_place();

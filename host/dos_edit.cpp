@@ -73,20 +73,6 @@ char* held_copy(const char* s, std::size_t n) noexcept
     return copy;
 }
 
-// name with its extension, if any, replaced by ext (".XXX").
-char* with_extension(const char* name, const char* ext) noexcept
-{
-    const char* base = base_name(name);
-    const char* dot = std::strchr(base, '.');
-    const std::size_t n = static_cast<std::size_t>((dot != nullptr ? dot : base + std::strlen(base)) - name);
-    char* out = static_cast<char*>(std::malloc(n + std::strlen(ext) + 1));
-    if (out != nullptr) {
-        std::memcpy(out, name, n);
-        std::strcpy(out + n, ext);
-    }
-    return out;
-}
-
 // The disk transfer area that finding files fills, one per level.
 struct [[gnu::packed]] found_entry {
     unsigned char reserved[21];
@@ -278,23 +264,29 @@ bool cut_here(const file& f) noexcept
     return call(r);
 }
 
-// The old record goes aside under the new one's name with .OLD, the new
-// one takes its name and attributes, and the old one is removed; should
-// the second rename fail, the old record gets its name back.
-bool replace(const char* from, const char* to) noexcept
+// The old record goes aside, its attributes cleared so that it may be
+// renamed, the new one takes its name and attributes, and the old one is
+// removed.  Every call is checked: should a rename fail, the old record
+// gets its name and attributes back, and only where that fails too does it
+// stay aside.
+replaced replace(const char* from, const char* to, const char* aside) noexcept
 {
     unsigned attr = 0;
-    char* aside = with_extension(from, ".OLD");
-    if (aside == nullptr || !attributes(to, attr) || !set_attributes(to, 0) || !rename(to, aside))
-        return false;
-    if (!rename(from, to)) {
-        rename(aside, to);
+    if (!attributes(to, attr) || !set_attributes(to, 0))
+        return replaced::unchanged;
+    if (!rename(to, aside)) {
         set_attributes(to, attr);
-        return false;
+        return replaced::unchanged;
+    }
+    if (!rename(from, to)) {
+        if (!rename(aside, to))
+            return replaced::aside;
+        set_attributes(to, attr);
+        return replaced::unchanged;
     }
     set_attributes(to, attr);
     remove(aside);
-    return true;
+    return replaced::done;
 }
 
 bool remove(const char* name) noexcept

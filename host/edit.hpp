@@ -65,7 +65,14 @@ bool cut_here(const file& f) noexcept;
 
 // Puts the file named from in place of the one named to, in one step:
 // another program sees either the old file or the new one, never a part.
-bool replace(const char* from, const char* to) noexcept;
+// aside is a free name beside them, where a host that moves the old file
+// out of the way first may put it.  What is left: the new file in place
+// (and nothing under aside); nothing changed, the old file whole under its
+// name and the new one under its own; or, where a second step failed and
+// the old file could not be given its name back, the old file under aside
+// and the new one under its own name.
+enum class replaced { done, unchanged, aside };
+replaced replace(const char* from, const char* to, const char* aside) noexcept;
 
 // Removes a file.
 bool remove(const char* name) noexcept;

@@ -260,9 +260,10 @@ bool cut_here(const file& f) noexcept
     return at != -1 && ::ftruncate(fd(f), at) == 0;
 }
 
-bool replace(const char* from, const char* to) noexcept
+// A rename is one step: it is done or nothing changed.
+replaced replace(const char* from, const char* to, const char*) noexcept
 {
-    return std::rename(from, to) == 0;
+    return std::rename(from, to) == 0 ? replaced::done : replaced::unchanged;
 }
 
 bool remove(const char* name) noexcept

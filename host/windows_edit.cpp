@@ -161,20 +161,36 @@ bool cut_here(const file& f) noexcept
     return ::SetEndOfFile(handle_of(f)) != 0;
 }
 
-// ReplaceFileW takes full names only.  Where it could remove the old file
-// but not rename the new one, the new one still has its name, and is moved
-// in place of the old one's.
-bool replace(const char* from, const char* to) noexcept
+// ReplaceFileW takes full names only.  Given a backup name, it leaves both
+// files under their own names when it fails, but for one case: the old file
+// moved to the backup name and the new one not moved in its place
+// (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2).  Then the old file is given its
+// name back, else the new one is moved in its place, and only where both
+// fail is the old one left under the backup name.
+replaced replace(const char* from, const char* to, const char* aside) noexcept
 {
     wchar_t* source = full_name(from);
     wchar_t* target = full_name(to);
-    bool done = source != nullptr && target != nullptr &&
-                ::ReplaceFileW(target, source, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
-    if (!done && source != nullptr && target != nullptr && ::GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT)
-        done = ::MoveFileExW(source, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    wchar_t* backup = full_name(aside);
+    replaced how = replaced::unchanged;
+    if (source != nullptr && target != nullptr && backup != nullptr) {
+        if (::ReplaceFileW(target, source, backup, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0) {
+            how = replaced::done;
+        } else if (::GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+            if (::MoveFileExW(backup, target, MOVEFILE_WRITE_THROUGH) != 0)
+                how = replaced::unchanged;
+            else if (::MoveFileExW(source, target, MOVEFILE_WRITE_THROUGH) != 0)
+                how = replaced::done;
+            else
+                how = replaced::aside;
+        }
+        if (how == replaced::done)
+            ::DeleteFileW(backup);
+    }
     std::free(source);
     std::free(target);
-    return done;
+    std::free(backup);
+    return how;
 }
 
 bool remove(const char* name) noexcept
