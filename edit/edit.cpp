@@ -199,15 +199,19 @@ bool shown_intact() noexcept
     return d.value == now.shown_digest;
 }
 
-// What a file holds, byte for byte; false when it cannot be read.
+// What a text holds, byte for byte; false when it cannot be read, is no
+// plain file (an editor may leave a link or a FIFO in its place), or a
+// stop is noted on the way.
 bool scan_file(const char* name, findings& found) noexcept
 {
-    host::file f = host::open_read(name);
+    host::file f = host::open_text(name);
     if (!f.is_open())
         return false;
     scanner scan;
     unsigned char block[textstream::filebuf::block];
     for (;;) {
+        if (host::stopped())
+            return false;
         const long got = host::read(f, block, sizeof block);
         if (got < 0)
             return false;
@@ -447,8 +451,11 @@ void edit_text(const findings& shown) noexcept
         if (status != 0)
             editor_failed(editor, status, shown);
         findings edited;
-        if (!scan_file(now.text, edited))
+        if (!scan_file(now.text, edited)) {
+            if (host::stopped())
+                stopped();
             kept("Cannot read the edited text", "", "");
+        }
         bool confirmable = false;
         const char* why = refusal(edited, shown, confirmable);
         if (why != nullptr && !host::can_ask())

@@ -210,6 +210,15 @@ file open_record(const char* name) noexcept
     return open_read(name);
 }
 
+// DOS has no links: a text is any file on a disk.
+file open_text(const char* name) noexcept
+{
+    file f = open_read(name);
+    if (!is_disk_file(f))
+        return file();
+    return f;
+}
+
 file open_update(const char* name) noexcept
 {
     file f = dos_files::open_existing(name, 2);

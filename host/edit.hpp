@@ -23,6 +23,11 @@ bool stopped() noexcept;
 // opens at once, and is_disk_file() then tells it apart.
 file open_record(const char* name) noexcept;
 
+// Opens a text that an editor left, for reading: only a file on a disk,
+// found under its own name and not through a link put in its place, and
+// without waiting for anything; closed for anything else.
+file open_text(const char* name) noexcept;
+
 // Opens an existing file for reading and writing, at its start, without
 // waiting.
 file open_update(const char* name) noexcept;

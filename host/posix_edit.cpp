@@ -180,6 +180,12 @@ file open_record(const char* name) noexcept
     return open_now(name, O_RDONLY);
 }
 
+file open_text(const char* name) noexcept
+{
+    file f = open_now(name, O_RDONLY | O_NOFOLLOW);
+    return is_disk_file(f) ? std::move(f) : file();
+}
+
 file open_update(const char* name) noexcept
 {
     file f = open_now(name, O_RDWR);

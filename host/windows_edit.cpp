@@ -81,6 +81,24 @@ file open_record(const char* name) noexcept
     return open_read(name);
 }
 
+// A link is opened as itself, and refused: a text is a plain file.
+file open_text(const char* name) noexcept
+{
+    wide_name w(name);
+    if (w.get() == nullptr)
+        return file();
+    HANDLE h = ::CreateFileW(w.get(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return file();
+    file f(reinterpret_cast<std::intptr_t>(h));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (::GetFileType(h) != FILE_TYPE_DISK || ::GetFileInformationByHandle(h, &info) == 0 ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+        return file();
+    return f;
+}
+
 file open_update(const char* name) noexcept
 {
     wide_name w(name);

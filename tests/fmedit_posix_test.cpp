@@ -681,4 +681,22 @@ TEST(Editor, ThatRewritesTheTextsFolderLosesNoEdit)
     EXPECT_EQ(read_file(text), "A\r\nX\r\n");
 }
 
+// A text that the editor left as something other than a plain file, a link
+// to an endless device or a FIFO, is not read: the record stays, and the
+// message says where the text was.
+TEST(Editor, ThatLeavesNoPlainFileIsNotFollowed)
+{
+    for (const char* leaves : {"ln -sf /dev/zero \"$1\"", "rm \"$1\" && mkfifo \"$1\""}) {
+        SCOPED_TRACE(leaves);
+        temp_dir dir;
+        write_file(dir / "rec", "A\xfe" "B");
+        outcome o = edit(dir, {dir / "rec"}, script(dir, "editor", std::string(leaves) + "\n"));
+        const std::string text = kept_text(o.err);
+        EXPECT_EQ(o.status, 255);
+        EXPECT_EQ(o.err, "Cannot read the edited text; record file " + (dir / "rec") +
+                             " is unchanged, the edited text is kept in " + text + "\r\n");
+        EXPECT_EQ(read_file(dir / "rec"), "A\xfe" "B");
+    }
+}
+
 } // namespace
