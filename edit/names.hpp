@@ -1,0 +1,23 @@
+// The names of one run of fmedit, every one made before the editor starts,
+// so that nothing after it can fail for want of memory and take the edit
+// along.
+#pragma once
+
+namespace edit {
+
+struct names {
+    const char* record = nullptr; // as typed
+    const char* folder = nullptr; // the private folder of the text
+    const char* text = nullptr;   // the text in it
+    const char* shown = nullptr;  // the record's bytes as they were shown, beside the text
+    const char* joined = nullptr; // the edited text joined, beside it
+    const char* target = nullptr; // the file the record's name reaches
+    const char* fresh = nullptr;  // the new record, beside it
+    const char* aside = nullptr;  // a free name beside it, for the old record on its way out
+};
+
+// Every name of a run on record, whose text goes into folder; the names
+// are held until the process ends.  False when memory runs out.
+bool make_names(names& n, const char* record, const char* folder) noexcept;
+
+} // namespace edit

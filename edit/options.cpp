@@ -1,0 +1,81 @@
+#include "edit/options.hpp"
+
+#include "edit/letters.hpp"
+#include "edit/message.hpp"
+#include "host/code_page.hpp"
+#include "host/edit.hpp"
+#include "textstream/console.hpp"
+
+#include <cstring>
+
+namespace edit {
+
+namespace {
+
+using textstream::cerr;
+
+// A code page that cannot be shown is refused, named as the user gave it
+// and where.
+[[noreturn]] void unsupported(const char* name, const char* whose) noexcept
+{
+    cerr << "Code page " << name << whose << " is not supported; use " << supported_list << "\n";
+    textstream::exit(255);
+}
+
+unsigned chosen_code_page(const char* option) noexcept
+{
+    const char* variable = host::variable("FMEDIT_CODE_PAGE");
+    const unsigned system = host::system_code_page();
+    unsigned page = 437;
+    if (option != nullptr && !code_page_named(option, page))
+        unsupported(option, " from --code-page");
+    if (option == nullptr && variable != nullptr && !code_page_named(variable, page))
+        unsupported(variable, " from FMEDIT_CODE_PAGE");
+    if (option == nullptr && variable == nullptr && system != 0) {
+        message number;
+        number.number(system, 10, 1);
+        if (!code_page_named(number.text, page))
+            unsupported(number.text, " of this system");
+    }
+    return page;
+}
+
+} // namespace
+
+// The options come before or after the record's name; "--" ends them, for
+// a record whose name starts with "-".  An option fmedit does not know, or
+// one without its value, is refused with the usage text (which a count of
+// no names shows).
+command_line read_command_line(int argc, char** argv, const convert::program& p) noexcept
+{
+    const char* option = nullptr;
+    const char* record = nullptr;
+    int names = 0;
+    bool options = true;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        constexpr const char code_page_option[] = "--code-page";
+        constexpr std::size_t length = sizeof code_page_option - 1;
+        if (options && std::strcmp(a, "--") == 0) {
+            options = false;
+        } else if (options && std::strlen(a) > length && std::memcmp(a, code_page_option, length) == 0 &&
+                   a[length] == '=') {
+            option = a + length + 1;
+        } else if (options && std::strcmp(a, code_page_option) == 0 && i + 1 < argc) {
+            option = argv[++i];
+        } else if (options && std::strcmp(a, code_page_option) == 0) {
+            cerr << "Option " << a << " needs a code page\n";
+            convert::check_arguments(0, p);
+        } else if (options && a[0] == '-' && a[1] != '\0') {
+            cerr << "Unknown option " << a << "\n";
+            convert::check_arguments(0, p);
+        } else {
+            record = a;
+            ++names;
+        }
+    }
+    convert::check_arguments(names + 1, p);
+    return {record, chosen_code_page(option)};
+}
+
+} // namespace edit

@@ -1,0 +1,20 @@
+// The command line of fmedit and the code page it names: what the run is
+// asked to do, read before anything else is done.
+#pragma once
+
+#include "convert/run.hpp"
+
+namespace edit {
+
+struct command_line {
+    const char* record; // the record's name as typed
+    unsigned page;      // its code page, 0 for none
+};
+
+// Reads the command line; the code page is --code-page, else
+// FMEDIT_CODE_PAGE, else the system's own, else 437.  A line that cannot
+// be taken ends the run with the usage text, a code page that cannot be
+// shown with a message that names it; status 255 either way.
+command_line read_command_line(int argc, char** argv, const convert::program& p) noexcept;
+
+} // namespace edit
