@@ -23,7 +23,7 @@ git config user.email tests@example.org
 git config user.name tests
 git config diff.record.textconv 'sh -c '\''fmsplit "$0" /dev/stdout | iconv -f CP437 -t UTF-8'\'''
 git config merge.record.driver 'git-merge-record %O %A %B'
-echo '*.rec diff=record merge=record' > .gitattributes
+echo '*.[Rr][Ee][Cc] diff=record merge=record' > .gitattributes
 printf 'SMITH\376JOHN\37612 HIGH ST\376SPRINGFIELD\376IL' > cust.rec
 printf 'A\rB\376C\376D\376E' > crlf.rec
 git add . && git commit -qm first
@@ -33,6 +33,15 @@ printf 'SMITH\376JOHN\37614 HIGH ST\376SPRINGFIELD\376IL' > cust.rec
 git diff --no-color -U0 cust.rec | grep '^[-+]' | grep -v '^[-+][-+][-+] ' > ../changed || true
 printf -- '-12 HIGH ST\r\n+14 HIGH ST\r\n' | cmp -s - ../changed || fail "git diff shows: $(cat ../changed)"
 git checkout -q cust.rec
+
+# Diff: a record named as DOS names it is a record too.
+printf 'ID\376OLD\376END' > CUST.REC
+git add CUST.REC && git commit -qm upper
+[ "$(git check-attr diff CUST.REC)" = "CUST.REC: diff: record" ] || fail "CUST.REC: $(git check-attr diff CUST.REC)"
+printf 'ID\376NEW\376END' > CUST.REC
+git diff --no-color -U0 CUST.REC | grep '^[-+]' | grep -v '^[-+][-+][-+] ' > ../changed || true
+printf -- '-OLD\r\n+NEW\r\n' | cmp -s - ../changed || fail "git diff of CUST.REC shows: $(cat ../changed)"
+git checkout -q CUST.REC
 
 # Diff: the letters of the code page as letters, in UTF-8.
 printf 'ID\376Ren\202\375X\376END' > name.rec
