@@ -81,39 +81,38 @@ file open_record(const char* name) noexcept
     return open_read(name);
 }
 
-// A link is opened as itself, and refused: a text is a plain file.
-file open_text(const char* name) noexcept
+namespace {
+
+// An existing file on a disk, opened with the access and flags given and
+// shared every way; refused when it has any of the attributes refused.
+file open_disk_file(const char* name, DWORD access, DWORD flags, DWORD refused) noexcept
 {
     wide_name w(name);
     if (w.get() == nullptr)
         return file();
-    HANDLE h = ::CreateFileW(w.get(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    HANDLE h = ::CreateFileW(w.get(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | flags, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return file();
     file f(reinterpret_cast<std::intptr_t>(h));
     BY_HANDLE_FILE_INFORMATION info;
     if (::GetFileType(h) != FILE_TYPE_DISK || ::GetFileInformationByHandle(h, &info) == 0 ||
-        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | refused)))
         return file();
     return f;
 }
 
+} // namespace
+
+// A link is opened as itself, and refused: a text is a plain file.
+file open_text(const char* name) noexcept
+{
+    return open_disk_file(name, GENERIC_READ, FILE_FLAG_OPEN_REPARSE_POINT, FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 file open_update(const char* name) noexcept
 {
-    wide_name w(name);
-    if (w.get() == nullptr)
-        return file();
-    HANDLE h = ::CreateFileW(w.get(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return file();
-    file f(reinterpret_cast<std::intptr_t>(h));
-    BY_HANDLE_FILE_INFORMATION info;
-    if (::GetFileType(h) != FILE_TYPE_DISK || ::GetFileInformationByHandle(h, &info) == 0 ||
-        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
-        return file();
-    return f;
+    return open_disk_file(name, GENERIC_READ | GENERIC_WRITE, 0, FILE_ATTRIBUTE_READONLY);
 }
 
 // Nothing is held here yet: two runs that end together may both find the
