@@ -1,5 +1,6 @@
 #include "edit/letters.hpp"
 
+#include "edit/utf8.hpp"
 #include "host/code_page.hpp"
 
 #include <cstdlib>
@@ -133,10 +134,7 @@ struct reader {
     const char32_t* characters;
     const unsigned char* back;
     taken result;
-    unsigned need = 0;    // the continuation bytes the sequence still needs
-    unsigned char low = 0x80, high = 0xBF; // the range its next byte must fall in
-    unsigned char lead = 0;
-    char32_t c = 0;
+    utf8_decoder utf8 {};
     bool first = true;
     bool line_end_waits = false;
 
@@ -172,42 +170,19 @@ struct reader {
         return true;
     }
 
-    // The well-formed sequences of Unicode: no overlong forms, no
-    // surrogates, nothing above U+10FFFF.  A sequence cut short is named by
-    // the byte that began it.
+    // A sequence cut short is named by the byte that began it.
     bool byte(unsigned char b) noexcept
     {
-        if (need != 0) {
-            if (b < low || b > high) {
-                result.byte = lead;
-                return stop(taken::kind::not_utf8);
-            }
-            c = c << 6 | (b & 0x3F);
-            low = 0x80;
-            high = 0xBF;
-            return --need != 0 || character(c);
+        switch (utf8.feed(b)) {
+        case utf8_decoder::step::more:
+            return true;
+        case utf8_decoder::step::character:
+            return character(utf8.character());
+        case utf8_decoder::step::bad:
+            break;
         }
-        if (b < 0x80)
-            return character(b);
-        lead = b;
-        if (b >= 0xC2 && b <= 0xDF) {
-            need = 1;
-            c = b & 0x1F;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            need = 2;
-            c = b & 0x0F;
-            low = b == 0xE0 ? 0xA0 : 0x80;
-            high = b == 0xED ? 0x9F : 0xBF;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            need = 3;
-            c = b & 0x07;
-            low = b == 0xF0 ? 0x90 : 0x80;
-            high = b == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            result.byte = b;
-            return stop(taken::kind::not_utf8);
-        }
-        return true;
+        result.byte = utf8.lead();
+        return stop(taken::kind::not_utf8);
     }
 };
 
@@ -253,7 +228,7 @@ taken code_page::join(textstream::ifstream& text, textstream::ofstream& record) 
     reader r{record, characters_, back_, taken{}};
     r.result.line = 1;
     while (record) {
-        if (r.need == 0 && !r.first && !r.line_end_waits) {
+        if (!r.utf8.within() && !r.first && !r.line_end_waits) {
             const unsigned char* p = in.gptr();
             unsigned char* q = out.pptr();
             const unsigned char* end = p + (in.egptr() - p < out.epptr() - q ? in.egptr() - p : out.epptr() - q);
@@ -267,8 +242,8 @@ taken code_page::join(textstream::ifstream& text, textstream::ofstream& record) 
         if (!r.byte(static_cast<unsigned char>(ch)))
             return r.result;
     }
-    if (r.need != 0 && record && !text.bad()) {
-        r.result.byte = r.lead;
+    if (r.utf8.within() && record && !text.bad()) {
+        r.result.byte = r.utf8.lead();
         r.stop(taken::kind::not_utf8);
     }
     return r.result;

@@ -3,6 +3,8 @@
 // editor which saved in another encoding leaves.
 #pragma once
 
+#include "edit/utf8.hpp"
+
 #include <cstddef>
 
 namespace edit {
@@ -29,17 +31,13 @@ public:
     findings finish() const noexcept;
 
 private:
-    void utf8_step(unsigned char b) noexcept;
 
     findings found_;
     std::size_t count_ = 0;   // bytes fed so far
     unsigned char last_[2] {}; // the two bytes fed last, the later second
     bool after_cr_ = false;
     bool after_ctrl_z_ = false;
-    // The continuation bytes a UTF-8 sequence still needs, and the range
-    // its next byte must fall in.
-    unsigned need_ = 0;
-    unsigned char low_ = 0x80, high_ = 0xBF;
+    utf8_decoder utf8_;
 };
 
 } // namespace edit
