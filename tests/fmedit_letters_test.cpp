@@ -106,6 +106,15 @@ std::string low_bytes()
     return bytes;
 }
 
+// A run on dir/rec, which holds before, with an editor that saves edited,
+// in a UTF-8 locale with the code page page.
+outcome saved(const temp_dir& dir, const std::string& before, const std::string& edited, const char* page)
+{
+    write_file(dir / "rec", before);
+    write_file(dir / "edited", edited);
+    return edit(dir, {dir / "rec"}, editor_command(dir, 0, true), in_utf8(page));
+}
+
 // Every byte a field may hold is shown as its code page's character and,
 // in a text that comes back as it was shown, is the same byte again; the
 // same characters typed into a record that had none land as those bytes.
@@ -131,9 +140,7 @@ TEST(Letters, EveryByteAsItsCharacterAndBack)
         EXPECT_EQ(read_file(dir / "seen"), std::string(p.high) + "\r\n" + low_bytes() + "\r\n\r\nEND\r\n");
         EXPECT_EQ(read_file(record), bytes);
 
-        write_file(record, "ID\xfe" "NAME");
-        write_file(dir / "edited", std::string("ID\r\nNAME ") + p.high + "\r\n");
-        o = edit(dir, {record}, editor_command(dir, 0, true), in_utf8(p.number));
+        o = saved(dir, "ID\xfe" "NAME", std::string("ID\r\nNAME ") + p.high + "\r\n", p.number);
         EXPECT_EQ(o.status, 0) << o.err;
         EXPECT_EQ(read_file(record), "ID\xfe" "NAME " + high_bytes());
         EXPECT_TRUE(nothing_left(dir));
@@ -161,9 +168,7 @@ TEST(Letters, TypedAsTheEditorSavesThem)
         SCOPED_TRACE(c.name);
         temp_dir dir;
         const std::string record = dir / "rec";
-        write_file(record, "ID\xfe" "NAME");
-        write_file(dir / "edited", c.edited);
-        outcome o = edit(dir, {record}, editor_command(dir, 0, true), in_utf8(c.page));
+        outcome o = saved(dir, "ID\xfe" "NAME", c.edited, c.page);
         EXPECT_EQ(o.status, 0) << o.err;
         EXPECT_EQ(o.out, "FMEDIT completed\r\n");
         EXPECT_EQ(read_file(record), c.after);
@@ -197,9 +202,7 @@ TEST(Letters, WhatCannotGoBackIsRefusedWithItsLine)
         SCOPED_TRACE(c.name);
         temp_dir dir;
         const std::string record = dir / "rec";
-        write_file(record, "ID\xfe" "NAME\xfd" "X");
-        write_file(dir / "edited", c.edited);
-        outcome o = edit(dir, {record}, editor_command(dir, 0, true), in_utf8("437"));
+        outcome o = saved(dir, "ID\xfe" "NAME\xfd" "X", c.edited, "437");
         const std::string text = kept_text(o.err);
         EXPECT_EQ(o.status, 255);
         EXPECT_EQ(o.out, "");

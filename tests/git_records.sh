@@ -28,29 +28,26 @@ printf 'SMITH\376JOHN\37612 HIGH ST\376SPRINGFIELD\376IL' > cust.rec
 printf 'A\rB\376C\376D\376E' > crlf.rec
 git add . && git commit -qm first
 
-# Diff: the one field that changed.
-printf 'SMITH\376JOHN\37614 HIGH ST\376SPRINGFIELD\376IL' > cust.rec
-git diff --no-color -U0 cust.rec | grep '^[-+]' | grep -v '^[-+][-+][-+] ' > ../changed || true
-printf -- '-12 HIGH ST\r\n+14 HIGH ST\r\n' | cmp -s - ../changed || fail "git diff shows: $(cat ../changed)"
-git checkout -q cust.rec
+# Diffs: each case commits a record, changes it, and compares the lines
+# git diff shows going out and coming in with those expected.
+diff_case() { # file, committed, changed, expected lines
+    printf "$2" > "$1"
+    git add "$1" && git commit -q --allow-empty -m "diff: $1"
+    printf "$3" > "$1"
+    git diff --no-color -U0 "$1" | grep '^[-+]' | grep -v '^[-+][-+][-+] ' > ../changed || true
+    printf -- "$4" | cmp -s - ../changed || fail "git diff of $1 shows: $(od -c ../changed)"
+    git checkout -q "$1"
+}
 
-# Diff: a record named as DOS names it is a record too.
-printf 'ID\376OLD\376END' > CUST.REC
-git add CUST.REC && git commit -qm upper
+# The one field that changed.
+diff_case cust.rec 'SMITH\376JOHN\37612 HIGH ST\376SPRINGFIELD\376IL' \
+    'SMITH\376JOHN\37614 HIGH ST\376SPRINGFIELD\376IL' '-12 HIGH ST\r\n+14 HIGH ST\r\n'
+# A record named as DOS names it is a record too.
+diff_case CUST.REC 'ID\376OLD\376END' 'ID\376NEW\376END' '-OLD\r\n+NEW\r\n'
 [ "$(git check-attr diff CUST.REC)" = "CUST.REC: diff: record" ] || fail "CUST.REC: $(git check-attr diff CUST.REC)"
-printf 'ID\376NEW\376END' > CUST.REC
-git diff --no-color -U0 CUST.REC | grep '^[-+]' | grep -v '^[-+][-+][-+] ' > ../changed || true
-printf -- '-OLD\r\n+NEW\r\n' | cmp -s - ../changed || fail "git diff of CUST.REC shows: $(cat ../changed)"
-git checkout -q CUST.REC
-
-# Diff: the letters of the code page as letters, in UTF-8.
-printf 'ID\376Ren\202\375X\376END' > name.rec
-git add name.rec && git commit -qm name
-printf 'ID\376H\202l\212ne\375X\376END' > name.rec
-git diff --no-color -U0 name.rec | grep '^[-+]' | grep -v '^[-+][-+][-+] ' > ../changed || true
-printf -- '-Ren\303\251\302\262X\r\n+H\303\251l\303\250ne\302\262X\r\n' | cmp -s - ../changed \
-    || fail "git diff shows: $(od -c ../changed)"
-git checkout -q name.rec
+# The letters of the code page as letters, in UTF-8.
+diff_case name.rec 'ID\376Ren\202\375X\376END' 'ID\376H\202l\212ne\375X\376END' \
+    '-Ren\303\251\302\262X\r\n+H\303\251l\303\250ne\302\262X\r\n'
 
 # Merges: each case commits one version on a branch and another on main,
 # then merges the branch into main.
