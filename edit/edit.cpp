@@ -402,8 +402,11 @@ findings show(const host::file& record) noexcept
     findings shown;
     if (write_failed || !text)
         fatal("Cannot write text file ", now.name.text, "");
-    if (!scan_text(now.name.text, shown))
+    if (!scan_text(now.name.text, shown)) {
+        if (host::stopped())
+            fatal("Stopped by a signal; record file ", now.name.record, " is unchanged");
         fatal("Cannot read text file ", now.name.text, "");
+    }
     return shown;
 }
 
@@ -438,7 +441,6 @@ int run(int argc, char** argv, const convert::program& p) noexcept
         const char* folder = host::make_private_folder("fmedit");
         if (folder == nullptr)
             fatal("Cannot make a folder for the text of record file ", now.name.record, "");
-        now.name.folder = folder;
         if (!make_names(now.name, now.name.record, folder))
             fatal("Not enough memory to edit record file ", now.name.record, "");
         shown = show(record);
