@@ -115,11 +115,29 @@ file open_update(const char* name) noexcept
     return open_disk_file(name, GENERIC_READ | GENERIC_WRITE, 0, FILE_ATTRIBUTE_READONLY);
 }
 
-// Nothing is held here yet: two runs that end together may both find the
-// record as they showed it.
-file hold(const char*) noexcept
+// A lock of one byte far past any record's end, which every run of fmedit
+// asks for and nothing else minds: it keeps no other program from reading,
+// writing or renaming the file.  It is polled for rather than waited on,
+// so that a stop noted meanwhile ends the wait.  A run that held the file
+// may have put another in its place under the name meanwhile: then that
+// one is held.
+file hold(const char* name) noexcept
 {
-    return file();
+    for (;;) {
+        file f = open_disk_file(name, GENERIC_READ, 0, 0);
+        if (!f.is_open())
+            return f;
+        OVERLAPPED at = {};
+        at.Offset = 0;
+        at.OffsetHigh = 0x7fff0000;
+        while (::LockFileEx(handle_of(f), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) == 0) {
+            if (::GetLastError() != ERROR_LOCK_VIOLATION || stopped())
+                return file();
+            ::Sleep(20);
+        }
+        if (same_file(f, name))
+            return f;
+    }
 }
 
 bool is_disk_file(const file& f) noexcept
@@ -179,7 +197,9 @@ bool cut_here(const file& f) noexcept
 }
 
 // ReplaceFileW takes full names only.  Given a backup name, it leaves both
-// files under their own names when it fails, but for one case: the old file
+// files under their own names when it fails (the old one not removed,
+// ERROR_UNABLE_TO_REMOVE_REPLACED, or the new one not moved,
+// ERROR_UNABLE_TO_MOVE_REPLACEMENT), but for one case: the old file
 // moved to the backup name and the new one not moved in its place
 // (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2).  Then the old file is given its
 // name back, else the new one is moved in its place, and only where both

@@ -5,12 +5,16 @@
 // as Emacs does; and ends with STATUS.  With HOW it is also another program
 // that writes the record meanwhile: it writes the bytes of the file OTHER
 // into RECORD itself (HOW is in-place) or beside it and renames them over it
-// (HOW is rename).
+// (HOW is rename).  HOW may also be meet: then RECORD is a folder, where the
+// editor leaves a file named OTHER and waits for a second one from another
+// editor, so that both end together.
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -41,7 +45,18 @@ int main(int argc, char** argv)
     if (std::string(argv[3]) != "-")
         write_all(text, read_all(argv[3]));
     if (argc == 8) {
-        const std::string how = argv[4], record = argv[5], other = read_all(argv[6]);
+        const std::string how = argv[4], record = argv[5];
+        if (how == "meet") {
+            write_all(record + "/" + argv[6], "");
+            for (int waited = 0; std::distance(std::filesystem::directory_iterator(record),
+                                               std::filesystem::directory_iterator()) < 2; ++waited) {
+                if (waited == 2000)
+                    return 96;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            return std::atoi(argv[1]);
+        }
+        const std::string other = read_all(argv[6]);
         if (how == "in-place") {
             write_all(record, other);
         } else {

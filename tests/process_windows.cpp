@@ -5,8 +5,11 @@
 #endif
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cwchar>
 #include <utility>
+#include <vector>
 
 namespace testing_support {
 
@@ -103,19 +106,33 @@ outcome run(const temp_dir& dir, const std::string& program, const std::vector<s
     si.hStdOutput = out_h;
     si.hStdError = err_h;
     PROCESS_INFORMATION pi{};
-    // The program inherits this process's environment, changed for the run.
-    std::vector<std::pair<std::wstring, std::wstring>> saved;
+    // The program inherits this process's environment, changed for the run
+    // in a block of its own: runs started at once from several threads
+    // each get their own changes.
+    std::vector<std::wstring> variables;
+    if (wchar_t* all = ::GetEnvironmentStringsW()) {
+        for (const wchar_t* v = all; *v != L'\0'; v += std::wcslen(v) + 1)
+            variables.emplace_back(v);
+        ::FreeEnvironmentStringsW(all);
+    }
     for (const std::string& change : how.environment) {
         const std::size_t eq = change.find('=');
-        const std::wstring name = widen(change.substr(0, eq));
-        wchar_t old[32768];
-        const DWORD n = ::GetEnvironmentVariableW(name.c_str(), old, 32768);
-        saved.emplace_back(name, n == 0 ? std::wstring(1, L'\0') : std::wstring(old, n));
-        ::SetEnvironmentVariableW(name.c_str(), eq == std::string::npos ? nullptr : widen(change.substr(eq + 1)).c_str());
+        const std::wstring name = widen(change.substr(0, eq)) + L"=";
+        variables.erase(std::remove_if(variables.begin(), variables.end(),
+                                       [&](const std::wstring& v) {
+                                           return ::_wcsnicmp(v.c_str(), name.c_str(), name.size()) == 0;
+                                       }),
+                        variables.end());
+        if (eq != std::string::npos)
+            variables.push_back(widen(change));
     }
+    std::wstring block;
+    for (const std::wstring& v : variables)
+        block += v + L'\0';
+    block += L'\0';
     int status = -2; // the program could not be started
     const std::wstring folder = widen(how.folder);
-    if (::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+    if (::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT, block.data(),
                          folder.empty() ? nullptr : folder.c_str(), &si, &pi)) {
         ::WaitForSingleObject(pi.hProcess, INFINITE);
         DWORD code = 0;
@@ -124,8 +141,6 @@ outcome run(const temp_dir& dir, const std::string& program, const std::vector<s
         ::CloseHandle(pi.hThread);
         ::CloseHandle(pi.hProcess);
     }
-    for (const auto& [name, value] : saved)
-        ::SetEnvironmentVariableW(name.c_str(), value == std::wstring(1, L'\0') ? nullptr : value.c_str());
     ::CloseHandle(in_h);
     ::CloseHandle(out_h);
     ::CloseHandle(err_h);
