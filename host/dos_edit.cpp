@@ -136,11 +136,26 @@ bool exists(const char* name) noexcept
     return attributes(name, attr) && !(attr & 0x10);
 }
 
+// True for a name that ends in ext, in either case.
+bool ends_in(const char* name, const char* ext) noexcept
+{
+    const std::size_t n = std::strlen(name);
+    if (n < 4)
+        return false;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const char c = name[n - 4 + i];
+        if ((c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c) != ext[i])
+            return false;
+    }
+    return true;
+}
+
 // The program a command's first word names, as the command interpreter
-// would find it: as given, then with .COM and .EXE, here and along the
-// PATH.  Found, the full name is put in out.  A batch file or a command of
-// the interpreter's own is not found.
-bool find_program(const char* word, std::size_t n, char (&out)[128]) noexcept
+// would find it: as given, then with .COM, .EXE and .BAT, here and along
+// the PATH.  Found, the full name is put in out.  A command of the
+// interpreter's own is no editor, and is not found.
+enum class found { nothing, program, batch };
+found find_program(const char* word, std::size_t n, char (&out)[128]) noexcept
 {
     const char* dot = static_cast<const char*>(std::memchr(word, '.', n));
     const bool has_folder = std::memchr(word, '\\', n) != nullptr || std::memchr(word, ':', n) != nullptr;
@@ -157,7 +172,7 @@ bool find_program(const char* word, std::size_t n, char (&out)[128]) noexcept
         std::size_t folder = 0;
         if (!here) {
             if (path == nullptr || *path == '\0')
-                return false;
+                return found::nothing;
             const char* end = std::strchr(path, ';');
             folder = end != nullptr ? static_cast<std::size_t>(end - path) : std::strlen(path);
             at = path;
@@ -165,7 +180,7 @@ bool find_program(const char* word, std::size_t n, char (&out)[128]) noexcept
             if (folder == 0)
                 continue;
         }
-        for (const char* ext : {"", ".COM", ".EXE"}) {
+        for (const char* ext : {"", ".COM", ".EXE", ".BAT"}) {
             if ((dot != nullptr) != (*ext == '\0'))
                 continue;
             if (folder + 1 + n + 5 > sizeof out)
@@ -176,12 +191,9 @@ bool find_program(const char* word, std::size_t n, char (&out)[128]) noexcept
                 out[k++] = '\\';
             std::memcpy(out + k, word, n);
             std::strcpy(out + k + n, ext);
-            const char* found_ext = std::strrchr(out, '.');
-            if (found_ext == nullptr || (std::strcmp(found_ext, ".COM") != 0 && std::strcmp(found_ext, ".EXE") != 0 &&
-                                         std::strcmp(found_ext, ".com") != 0 && std::strcmp(found_ext, ".exe") != 0))
-                continue;
-            if (exists(out))
-                return true;
+            const bool batch = ends_in(out, ".BAT");
+            if ((batch || ends_in(out, ".COM") || ends_in(out, ".EXE")) && exists(out))
+                return batch ? found::batch : found::program;
         }
     }
 }
@@ -413,8 +425,10 @@ const char* plain_editor() noexcept
 }
 
 // A .COM or .EXE program is started itself, so that its exit status is
-// known; anything else (a batch file, a command of the interpreter's own)
-// through the command interpreter, COMSPEC /C.  Before the first, the
+// known; a batch file through the command interpreter, COMSPEC /C, whose
+// status tells nothing of the batch file's own.  A command that is neither
+// cannot be started: the interpreter would say so and end with 0, as if
+// the editor had run.  Before the first, the
 // memory past this program's one segment is given back, for the editor.
 // While it runs, a Ctrl-C that reaches this program's handler is let pass.
 int run_command(const char* command, const char* argument) noexcept
@@ -435,7 +449,10 @@ int run_command(const char* command, const char* argument) noexcept
     static unsigned char tail[128];
     const char* rest = command + word;
     const char* lead = "";
-    if (!find_program(command, word, program)) {
+    const found what = find_program(command, word, program);
+    if (what == found::nothing)
+        return -1;
+    if (what == found::batch) {
         static const char* shell = nullptr;
         if (shell == nullptr)
             shell = variable("COMSPEC");

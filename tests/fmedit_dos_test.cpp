@@ -20,3 +20,42 @@ TEST(Text, IsNamedByTheRecordsEightThreeName)
 }
 
 } // namespace
+
+namespace {
+
+// An editor that is no .COM, .EXE or .BAT file, as given or on the PATH,
+// cannot be started, and leaves nothing: the command interpreter would say
+// so and end with 0, as if an editor had run.  EDIT, the editor without
+// VISUAL and EDITOR, is on no DOS this is tested on.
+TEST(Editor, ThatCannotBeFoundLeavesNothing)
+{
+    const struct {
+        const char* name;
+        const char* editor; // nullptr: EDITOR unset
+        const char* shown;
+    } cases[] = {
+        {"Unset", nullptr, "EDIT"},
+        {"WrongName", "NOSUCH /X", "NOSUCH /X"},
+        {"WrongProgram", "NOSUCH.COM", "NOSUCH.COM"},
+        {"WrongBatchFile", "NOSUCH.BAT", "NOSUCH.BAT"},
+        {"NotInItsFolder", "NOSUCH\\EDLIN.COM", "NOSUCH\\EDLIN.COM"},
+        {"TheInterpretersOwn", "TYPE", "TYPE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_dir dir;
+        write_file(dir / "rec", "A\xfe" "B");
+        start_options how;
+        if (c.editor == nullptr)
+            how.environment = {"EDITOR"};
+        outcome o = edit(dir, {dir / "rec"}, c.editor != nullptr ? c.editor : "", how);
+        EXPECT_EQ(o.status, 255);
+        EXPECT_EQ(o.out, "");
+        EXPECT_EQ(o.err, std::string("Cannot start editor ") + c.shown + "; record file " + (dir / "rec") +
+                             " is unchanged\r\n");
+        EXPECT_EQ(read_file(dir / "rec"), "A\xfe" "B");
+        EXPECT_TRUE(nothing_left(dir));
+    }
+}
+
+} // namespace
