@@ -221,6 +221,16 @@ bool unchanged() noexcept
     nothing_edited(editor, status >= 0 && status != 126 && status != 127);
 }
 
+// The editor, or a program it left running, moved the text's folder or
+// put another in its place: what is under its name now is no longer this
+// run's, and nothing more is read or written there.
+[[noreturn]] void folder_moved() noexcept
+{
+    cerr << "The folder " << now.name.folder << " of the edited text was moved or replaced while it was edited; record file "
+         << now.name.record << " is unchanged\n";
+    leave(leaves::edit);
+}
+
 // Runs the editor until it saves a text that can stand for the record, and
 // joins it: on a terminal the user may edit a refused text again, or have
 // a text that lost its high bytes written all the same.
@@ -232,6 +242,8 @@ void edit_text(const findings& shown) noexcept
         const int status = host::run_command(editor, now.name.text);
         if (host::stopped())
             stopped();
+        if (!host::folder_in_place(now.name.folder))
+            folder_moved();
         if (status != 0)
             editor_failed(editor, status, shown);
         findings edited;

@@ -363,6 +363,12 @@ const char* make_private_folder(const char* prefix) noexcept
     return nullptr;
 }
 
+// One program runs at a time: none can move the folder meanwhile.
+bool folder_in_place(const char*) noexcept
+{
+    return true;
+}
+
 bool remove_folder(const char* name) noexcept
 {
     char path[128 + 6];

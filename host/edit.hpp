@@ -93,8 +93,16 @@ const char* final_name(const char* name) noexcept;
 // ends, or nullptr.
 const char* make_private_folder(const char* prefix) noexcept;
 
-// Removes a folder with everything in it, folders too; links in it are
-// removed, never followed.  False when anything is left.
+// True while name still leads to the folder that make_private_folder made:
+// not moved, not replaced by another or by a link.  Always true on DOS,
+// which runs one program at a time.
+bool folder_in_place(const char* name) noexcept;
+
+// Removes the folder that make_private_folder made, named name, with
+// everything in it, folders too; links in it are removed, never followed.
+// What it holds is removed even when the name leads elsewhere by now; the
+// folder itself only where it still has its name.  False when anything is
+// left.
 bool remove_folder(const char* name) noexcept;
 
 // The part of a name after its last folder separator.

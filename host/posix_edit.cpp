@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <ftw.h>
+#include <dirent.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -149,10 +149,38 @@ bool same_attributes(int, int) noexcept
 }
 #endif
 
-int remove_entry(const char* path, const struct stat*, int, struct FTW*) noexcept
+// The folder that make_private_folder made, open: it is emptied through
+// this handle, whatever its name has been made to lead to meanwhile.
+int made_folder = -1;
+
+// Removes what the open folder at holds, folders in it too, each opened
+// from the one it is in and never through a link; a folder that its
+// maker closed to writing or reading is opened up first, as its owner
+// may.  depth bounds the folders open at once.
+void empty_folder(int at, int depth) noexcept
 {
-    std::remove(path);
-    return 0;
+    ::fchmod(at, 0700);
+    const int listing = ::dup(at);
+    DIR* d = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (d == nullptr) {
+        if (listing >= 0)
+            ::close(listing);
+        return;
+    }
+    while (const dirent* e = ::readdir(d)) {
+        const char* n = e->d_name;
+        if (std::strcmp(n, ".") == 0 || std::strcmp(n, "..") == 0 || ::unlinkat(at, n, 0) == 0 || depth == 0)
+            continue;
+        int inner = ::openat(at, n, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (inner < 0 && errno == EACCES && ::fchmodat(at, n, 0700, 0) == 0)
+            inner = ::openat(at, n, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (inner < 0)
+            continue;
+        empty_folder(inner, depth - 1);
+        ::close(inner);
+        ::unlinkat(at, n, AT_REMOVEDIR);
+    }
+    ::closedir(d);
 }
 
 } // namespace
@@ -299,7 +327,9 @@ const char* make_private_folder(const char* prefix) noexcept
         std::free(name);
         return nullptr;
     }
-    if (::chmod(name, 0700) != 0) {
+    if (::chmod(name, 0700) == 0)
+        made_folder = ::open(name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (made_folder < 0) {
         ::rmdir(name);
         std::free(name);
         return nullptr;
@@ -307,13 +337,26 @@ const char* make_private_folder(const char* prefix) noexcept
     return name;
 }
 
+bool folder_in_place(const char* name) noexcept
+{
+    struct stat held, named;
+    return made_folder >= 0 && ::fstat(made_folder, &held) == 0 && ::lstat(name, &named) == 0 &&
+           S_ISDIR(named.st_mode) && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
 // What an editor leaves beside the text (a backup, a swap file, a folder
-// of its own) goes too; a symbolic link is removed, never followed.
+// of its own, one it closed to writing) goes too; a symbolic link is
+// removed, never followed.  The folder itself goes only while its name
+// still leads to it.
 bool remove_folder(const char* name) noexcept
 {
-    ::nftw(name, remove_entry, 16, FTW_DEPTH | FTW_PHYS);
-    struct stat st;
-    return ::lstat(name, &st) != 0;
+    if (made_folder < 0)
+        return false;
+    empty_folder(made_folder, 32);
+    const bool in_place = folder_in_place(name);
+    ::close(made_folder);
+    made_folder = -1;
+    return in_place && ::rmdir(name) == 0;
 }
 
 const char* base_name(const char* name) noexcept

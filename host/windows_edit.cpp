@@ -243,6 +243,15 @@ const char* final_name(const char* name) noexcept
     return name;
 }
 
+namespace {
+
+// The folder that make_private_folder made, held open without sharing its
+// deletion: while it is held, no program can move it or put another in its
+// place.
+HANDLE made_folder = INVALID_HANDLE_VALUE;
+
+} // namespace
+
 // The folder for temporary files of the user (TMP, TEMP or the profile's)
 // is the user's own: a folder made in it is too.
 const char* make_private_folder(const char* prefix) noexcept
@@ -269,17 +278,53 @@ const char* make_private_folder(const char* prefix) noexcept
         seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
         for (int i = 1; i <= 6; ++i)
             tail[i] = L"abcdefghijklmnopqrstuvwxyz0123456789"[(seed >> (10 + 6 * i)) % 36];
-        if (::CreateDirectoryW(name, nullptr) != 0)
-            made = narrow(name);
-        else if (::GetLastError() != ERROR_ALREADY_EXISTS)
+        if (::CreateDirectoryW(name, nullptr) != 0) {
+            made_folder = ::CreateFileW(name, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                        nullptr);
+            made = made_folder != INVALID_HANDLE_VALUE ? narrow(name) : nullptr;
+            if (made == nullptr) {
+                if (made_folder != INVALID_HANDLE_VALUE)
+                    ::CloseHandle(made_folder);
+                made_folder = INVALID_HANDLE_VALUE;
+                ::RemoveDirectoryW(name);
+            }
+            break;
+        }
+        if (::GetLastError() != ERROR_ALREADY_EXISTS)
             break;
     }
     std::free(name);
     return made;
 }
 
+bool folder_in_place(const char* name) noexcept
+{
+    wide_name w(name);
+    if (made_folder == INVALID_HANDLE_VALUE || w.get() == nullptr)
+        return false;
+    HANDLE h = ::CreateFileW(w.get(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                             nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION held, named;
+    const bool same = ::GetFileInformationByHandle(made_folder, &held) != 0 &&
+                      ::GetFileInformationByHandle(h, &named) != 0 &&
+                      !(named.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+                      held.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
+                      held.nFileIndexHigh == named.nFileIndexHigh && held.nFileIndexLow == named.nFileIndexLow;
+    ::CloseHandle(h);
+    return same;
+}
+
+// The folder is let go first: a held folder cannot be removed.  It kept
+// its name while it was held.
 bool remove_folder(const char* name) noexcept
 {
+    if (made_folder != INVALID_HANDLE_VALUE)
+        ::CloseHandle(made_folder);
+    made_folder = INVALID_HANDLE_VALUE;
     wchar_t* folder = widen(name);
     if (folder == nullptr)
         return false;

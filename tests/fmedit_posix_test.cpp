@@ -660,4 +660,50 @@ TEST(Editor, ThatLeavesNoPlainFileIsNotFollowed)
     }
 }
 
+// Folders that the editor left in the text's folder go with it, also one
+// it closed to writing or to everything, whoever runs fmedit.
+TEST(Editor, ThatLeavesClosedFoldersLeavesNothing)
+{
+    temp_dir dir;
+    write_file(dir / "rec", "A\xfe" "B");
+    write_file(dir / "edited", "A\r\nC\r\n");
+    const std::string closes = "f=$(dirname \"$1\")\nmkdir -p \"$f/ro/in\" \"$f/none/in\"\ntouch \"$f/ro/x\" "
+                               "\"$f/ro/in/y\" \"$f/none/z\"\nchmod 500 \"$f/ro/in\" \"$f/ro\"\nchmod 0 \"$f/none\"\n"
+                               "cp " + (dir / "edited") + " \"$1\"\n";
+    start_options how;
+    how.as_ordinary_user = true;
+    ::chmod(dir.path().c_str(), 0777);
+    ::chmod((dir / "rec").c_str(), 0666);
+    outcome o = edit(dir, {dir / "rec"}, script(dir, "editor", closes), how);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(read_file(dir / "rec"), "A\xfe" "C");
+    EXPECT_TRUE(nothing_left(dir));
+}
+
+// An editor that put another folder, or a link to one, in place of the
+// text's folder: fmedit writes nothing there, and says what happened.
+TEST(Editor, ThatMovesTheTextsFolderIsNotFollowed)
+{
+    for (const char* puts : {"ln -s \"$1\"", "mkdir"}) {
+        SCOPED_TRACE(puts);
+        temp_dir dir;
+        write_file(dir / "rec", "A\xfe" "B");
+        const std::string other = dir / "other";
+        std::filesystem::create_directory(host_path(other));
+        const std::string editor = script(dir, "editor",
+                                          "f=$(dirname \"$2\")\necho C >> \"$2\"\nmv \"$f\" \"$f.moved\"\n" +
+                                              std::string(puts) + " \"$f\"\n");
+        outcome o = edit(dir, {dir / "rec"}, editor + " " + other);
+        const std::size_t end = o.err.find(' ', 11);
+        const std::string folder = end == std::string::npos ? "" : o.err.substr(11, end - 11);
+        EXPECT_EQ(o.status, 255);
+        EXPECT_EQ(o.err, "The folder " + folder +
+                             " of the edited text was moved or replaced while it was edited; record file " +
+                             (dir / "rec") + " is unchanged\r\n");
+        EXPECT_EQ(read_file(dir / "rec"), "A\xfe" "B");
+        EXPECT_EQ(count_in(other), 0);
+        EXPECT_EQ(read_file(folder + ".moved/rec.txt"), "A\r\nB\r\nC\n");
+    }
+}
+
 } // namespace

@@ -19,6 +19,21 @@ TEST(Editor, ThatCannotBeStartedLeavesNothing)
     EXPECT_TRUE(nothing_left(dir));
 }
 
+// The text's folder is held while the editor runs: an editor that would
+// move it away cannot, and its edit is put in place.
+TEST(Editor, CannotMoveTheTextsFolder)
+{
+    temp_dir dir;
+    write_file(dir / "rec", "A\xfe" "B");
+    write_file(dir / "ed.bat", "@echo off\r\nfor %%I in (%1) do set D=%%~dpI\r\n"
+                               "move \"%D:~0,-1%\" \"%D:~0,-1%.moved\"\r\nif exist \"%D:~0,-1%.moved\" exit 7\r\n"
+                               "echo C>> %1\r\nexit 0\r\n");
+    outcome o = edit(dir, {dir / "rec"}, "cmd /c call " + command_word(dir / "ed.bat"));
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(read_file(dir / "rec"), "A\xfe" "B\xfe" "C");
+    EXPECT_TRUE(nothing_left(dir));
+}
+
 } // namespace
 
 namespace {
