@@ -72,7 +72,8 @@ bool cut_here(const file& f) noexcept;
 // another program sees either the old file or the new one, never a part.
 // aside is a free name beside them, where a host that moves the old file
 // out of the way first may put it.  What is left: the new file in place
-// (and nothing under aside); nothing changed, the old file whole under its
+// (and nothing under aside, unless another program holds the old file
+// there); nothing changed, the old file whole under its
 // name and the new one under its own; or, where a second step failed and
 // the old file could not be given its name back, the old file under aside
 // and the new one under its own name.

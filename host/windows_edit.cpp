@@ -2,12 +2,15 @@
 #include "host/edit.hpp"
 #include "host/drive_names.hpp"
 #include "host/windows/names.hpp"
+#include "host/windows/replace_file.hpp"
 
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 
 namespace host {
+
+win32::replace_file_call win32::replace_file = ::ReplaceFileW;
 
 using namespace win32;
 
@@ -211,7 +214,7 @@ replaced replace(const char* from, const char* to, const char* aside) noexcept
     wchar_t* backup = full_name(aside);
     replaced how = replaced::unchanged;
     if (source != nullptr && target != nullptr && backup != nullptr) {
-        if (::ReplaceFileW(target, source, backup, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0) {
+        if (replace_file(target, source, backup, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0) {
             how = replaced::done;
         } else if (::GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
             if (::MoveFileExW(backup, target, MOVEFILE_WRITE_THROUGH) != 0)

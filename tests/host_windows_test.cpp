@@ -1,12 +1,17 @@
-// The two trickiest pieces of the Windows host, tested on their own: UTF-8
-// text to a console, split between calls anywhere, and names as the Win32
-// calls take them.
+// The trickiest pieces of the Windows host, tested on their own: UTF-8
+// text to a console, split between calls anywhere; names as the Win32
+// calls take them; and a replace whose second step fails.
+#include "host/edit.hpp"
 #include "host/windows/console.hpp"
 #include "host/windows/names.hpp"
+#include "host/windows/replace_file.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cwchar>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -69,6 +74,88 @@ TEST(Names, ALongRelativeNameIsMadeWhole)
     wide_name short_name("rec.txt");
     ASSERT_NE(short_name.get(), nullptr);
     EXPECT_EQ(std::wstring(short_name.get()), L"rec.txt");
+}
+
+// What a stand-in for ReplaceFileW does: the error it ends with, whether
+// it first moves the old file to the backup name, and which of the files
+// it then holds open without sharing their deletion, so that no move of
+// theirs can follow.
+struct replace_fault {
+    const char* name;
+    DWORD error;
+    bool moved_aside, hold_backup, hold_new;
+    host::replaced left;
+    const char *target, *source, *backup; // what each name holds after; nullptr: nothing
+};
+
+const replace_fault* fault = nullptr;
+HANDLE held[2] = {INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE};
+
+HANDLE hold_undeletable(LPCWSTR name)
+{
+    return ::CreateFileW(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+BOOL WINAPI failing_replace(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD, LPVOID, LPVOID)
+{
+    if (fault->moved_aside)
+        ::MoveFileW(replaced, backup);
+    if (fault->hold_backup)
+        held[0] = hold_undeletable(backup);
+    if (fault->hold_new)
+        held[1] = hold_undeletable(replacement);
+    ::SetLastError(fault->error);
+    return FALSE;
+}
+
+std::string bytes_of(const std::filesystem::path& name)
+{
+    std::ifstream in(name, std::ios::binary);
+    return in ? std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) : "(none)";
+}
+
+// Each failure of ReplaceFileW leaves both files under their own names,
+// the old one under its name again, the new one in its place, or, only
+// where neither can be moved, the old one under the backup name; replace
+// says which.
+TEST(Replace, WhoseSecondStepFailsSaysWhereEachFileIs)
+{
+    const replace_fault cases[] = {
+        {"OldNotRemoved", ERROR_UNABLE_TO_REMOVE_REPLACED, false, false, false, host::replaced::unchanged, "old", "new",
+         nullptr},
+        {"NewNotMoved", ERROR_UNABLE_TO_MOVE_REPLACEMENT, false, false, false, host::replaced::unchanged, "old", "new",
+         nullptr},
+        {"OldAsideGivenItsNameBack", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, true, false, false, host::replaced::unchanged,
+         "old", "new", nullptr},
+        {"OldAsideNewMovedInstead", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, true, true, false, host::replaced::done, "new",
+         nullptr, "old"},
+        {"NeitherMoves", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, true, true, true, host::replaced::aside, nullptr, "new",
+         "old"},
+    };
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "replace_test";
+    const auto previous = host::win32::replace_file;
+    host::win32::replace_file = failing_replace;
+    for (const replace_fault& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directory(dir);
+        std::ofstream(dir / "rec", std::ios::binary) << "old";
+        std::ofstream(dir / "rec.new", std::ios::binary) << "new";
+        fault = &c;
+        const host::replaced left = host::replace((dir / "rec.new").u8string().c_str(), (dir / "rec").u8string().c_str(),
+                                                  (dir / "rec.old").u8string().c_str());
+        for (HANDLE& h : held) {
+            if (h != INVALID_HANDLE_VALUE)
+                ::CloseHandle(h);
+            h = INVALID_HANDLE_VALUE;
+        }
+        EXPECT_EQ(static_cast<int>(left), static_cast<int>(c.left));
+        EXPECT_EQ(bytes_of(dir / "rec"), c.target != nullptr ? c.target : "(none)");
+        EXPECT_EQ(bytes_of(dir / "rec.new"), c.source != nullptr ? c.source : "(none)");
+        EXPECT_EQ(bytes_of(dir / "rec.old"), c.backup != nullptr ? c.backup : "(none)");
+    }
+    host::win32::replace_file = previous;
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
