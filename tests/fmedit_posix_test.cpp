@@ -407,9 +407,9 @@ TEST(Stops, WhileTheEditorRunsKeepTheEdit)
     }
 }
 
-// Interrupts that keep coming once the editor has ended, while a large
-// record is compared and written: the run ends on the first, with the old
-// record whole and nothing beside it, or it was done before.
+// Interrupts that start once the new record is being written beside a
+// large record, and keep coming: the run ends on them, with the old record
+// whole and nothing beside it.
 TEST(Stops, WhileTheRecordIsWrittenLeaveNothingBesideIt)
 {
     temp_dir dir;
@@ -419,15 +419,13 @@ TEST(Stops, WhileTheRecordIsWrittenLeaveNothingBesideIt)
     write_file(dir / "rec", big);
     const std::string editor =
         script(dir, "editor", fmedit_pid + "printf 'MORE\\r\\n' >> \"$1\"\n"
-                              "(while kill -INT $FMEDIT 2>/dev/null; do sleep 0.01; done) &\n");
+                              "(while kill -0 $FMEDIT 2>/dev/null; do for f in " + dir.name() + "/fmedit.*.new; do "
+                              "[ -e \"$f\" ] && break 2; done; done\n"
+                              "while kill -INT $FMEDIT 2>/dev/null; do sleep 0.01; done) &\n");
     outcome o = edit(dir, {dir / "rec"}, editor);
-    if (o.status == 0) {
-        EXPECT_EQ(read_file(dir / "rec"), big + "MORE");
-    } else {
-        EXPECT_EQ(o.status, 255);
-        EXPECT_EQ(o.err.rfind("Stopped by a signal; record file ", 0), 0u) << o.err;
-        EXPECT_EQ(read_file(dir / "rec"), big);
-    }
+    EXPECT_EQ(o.status, 255);
+    EXPECT_EQ(o.err.rfind("Stopped by a signal; record file ", 0), 0u) << o.err;
+    EXPECT_EQ(read_file(dir / "rec"), big);
     EXPECT_EQ(count_in(dir.name()), 3) << "rec, editor and tmp alone";
 }
 

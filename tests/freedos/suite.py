@@ -197,26 +197,27 @@ def fmedit_edlin(work, image, programs, check):
 
 
 def fmedit_interrupted(work, image, programs, check):
-    """Ctrl-C pressed while FMEDIT works on a large record, with the tests'
-    editor: the run ends with 255 and the record as it was, or, when the key
-    came while the editor ran (the key is the editor's), with the record
-    written; either way nothing is left beside the record."""
+    """Ctrl-C pressed while FMEDIT works on a large record, once the tests'
+    editor has ended (a batch file around it says when): the run ends with
+    255, the record as it was and nothing beside it."""
     record = (b"FIELD VALUE " * 6 + b"\xfe") * 4000
     with open(os.path.join(programs, "tests", "EDITOR.COM"), "rb") as f:
         editor = f.read()
-    m = boot(work, image, programs, {"BIG": record, "EDITOR.COM": editor, "NEW": b"SHORT\r\n", "NOKEYS": b""},
-             ["MD A:\\T", "SET TEMP=A:\\T", "SET EDITOR=A:\\EDITOR.COM 0 A:\\SEEN A:\\NEW", "MARK"] +
+    files = {"BIG": record, "EDITOR.COM": editor, "NEW": b"SHORT\r\n", "NOKEYS": b"",
+             "ENDED.COM": b"\xb0E\xe6\xe9\xcd\x20",
+             "ED.BAT": b"@A:\\EDITOR.COM 0 A:\\SEEN A:\\NEW %1\r\n@A:\\ENDED\r\n"}
+    m = boot(work, image, programs, files,
+             ["MD A:\\T", "SET TEMP=A:\\T", "SET EDITOR=A:\\ED.BAT"] +
              status_lines("S1", "FMEDIT BIG < NOKEYS > OUT") + ["DONE"], slow=True)
-    check.equal("the run started", m.reached(b"M"), True)
-    time.sleep(1.0)
+    check.equal("the editor ended", m.reached(b"E"), True)
+    time.sleep(0.3)
     m.press("ctrl", "c")
     check.equal("DOS ended", m.wait(120), True)
-    status = m.status("S1")
-    check.equal("status", status in ("0", "255"), True)
-    check.equal("the record", m.file("BIG"), b"SHORT" if status == "0" else record)
+    check.equal("status", m.status("S1"), "255")
+    check.equal("the record", m.file("BIG"), record)
     beside = [n for n in m.made() if n not in ("S1", "OUT", "SEEN", "T/")]
     check.equal("files beside the record", beside, [])
-    print(f"status {status}; what TEMP keeps: {listing(m, 'T')}")
+    print(f"what TEMP keeps: {listing(m, 'T')}")
 
 
 CASES = {
