@@ -5,6 +5,7 @@
 // renames, so that at every moment the record or a complete file beside
 // it holds each version.
 #include "host/edit.hpp"
+#include "host/dos/attributes.hpp"
 #include "host/dos/open.hpp"
 #include "host/drive_names.hpp"
 
@@ -22,35 +23,12 @@ using ::dos::address;
 using ::dos::registers;
 
 using ::dos::device_bit;
-
-bool call(registers& r) noexcept
-{
-    return ::dos::int21(r);
-}
+using dos_files::attributes;
+using dos_files::set_attributes;
 
 bool device_word(int handle, unsigned& word) noexcept
 {
     return ::dos::device_info(handle, word);
-}
-
-bool attributes(const char* name, unsigned& attr) noexcept
-{
-    registers r;
-    r.ax = 0x4300;
-    r.dx = address(name);
-    if (!call(r))
-        return false;
-    attr = r.cx;
-    return true;
-}
-
-bool set_attributes(const char* name, unsigned attr) noexcept
-{
-    registers r;
-    r.ax = 0x4301;
-    r.cx = attr & 0x27;
-    r.dx = address(name);
-    return call(r);
 }
 
 bool rename(const char* from, const char* to) noexcept
@@ -59,7 +37,7 @@ bool rename(const char* from, const char* to) noexcept
     r.ax = 0x5600;
     r.dx = address(from);
     r.di = address(to);
-    return call(r);
+    return ::dos::int21(r);
 }
 
 // A copy of a string, held until the program ends.
@@ -87,7 +65,7 @@ void set_transfer_area(found_entry* dta) noexcept
     registers r;
     r.ax = 0x1a00;
     r.dx = address(dta);
-    call(r);
+    ::dos::int21(r);
 }
 
 // Removes what the folder path[0, n) holds, folders too; path has room for
@@ -103,7 +81,7 @@ void empty_folder(char* path, std::size_t n) noexcept
     r.ax = 0x4e00;
     r.cx = 0x16; // hidden, system and folders too
     r.dx = address(path);
-    for (bool more = call(r); more;) {
+    for (bool more = ::dos::int21(r); more;) {
         if (dta.name[0] != '.' && n + 2 + std::strlen(dta.name) <= 128) {
             path[n] = '\\';
             std::strcpy(path + n + 1, dta.name);
@@ -113,97 +91,22 @@ void empty_folder(char* path, std::size_t n) noexcept
                 registers d;
                 d.ax = 0x3a00;
                 d.dx = address(path);
-                call(d);
+                ::dos::int21(d);
                 set_transfer_area(&dta);
             } else {
                 set_attributes(path, 0);
                 registers d;
                 d.ax = 0x4100;
                 d.dx = address(path);
-                call(d);
+                ::dos::int21(d);
             }
         }
         registers next;
         next.ax = 0x4f00;
-        more = call(next);
+        more = ::dos::int21(next);
     }
     path[n] = '\0';
 }
-
-bool exists(const char* name) noexcept
-{
-    unsigned attr = 0;
-    return attributes(name, attr) && !(attr & 0x10);
-}
-
-// True for a name that ends in ext, in either case.
-bool ends_in(const char* name, const char* ext) noexcept
-{
-    const std::size_t n = std::strlen(name);
-    if (n < 4)
-        return false;
-    for (std::size_t i = 0; i < 4; ++i) {
-        const char c = name[n - 4 + i];
-        if ((c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c) != ext[i])
-            return false;
-    }
-    return true;
-}
-
-// The program a command's first word names, as the command interpreter
-// would find it: as given, then with .COM, .EXE and .BAT, here and along
-// the PATH.  Found, the full name is put in out.  A command of the
-// interpreter's own is no editor, and is not found.
-enum class found { nothing, program, batch };
-found find_program(const char* word, std::size_t n, char (&out)[128]) noexcept
-{
-    const char* dot = static_cast<const char*>(std::memchr(word, '.', n));
-    const bool has_folder = std::memchr(word, '\\', n) != nullptr || std::memchr(word, ':', n) != nullptr;
-    // Read once: what variable() gives is kept until the program ends.
-    static const char* search = nullptr;
-    static bool looked = false;
-    if (!looked) {
-        search = variable("PATH");
-        looked = true;
-    }
-    const char* path = has_folder ? nullptr : search;
-    const char* at = "";
-    for (bool here = true;; here = false) {
-        std::size_t folder = 0;
-        if (!here) {
-            if (path == nullptr || *path == '\0')
-                return found::nothing;
-            const char* end = std::strchr(path, ';');
-            folder = end != nullptr ? static_cast<std::size_t>(end - path) : std::strlen(path);
-            at = path;
-            path = end != nullptr ? end + 1 : path + folder;
-            if (folder == 0)
-                continue;
-        }
-        for (const char* ext : {"", ".COM", ".EXE", ".BAT"}) {
-            if ((dot != nullptr) != (*ext == '\0'))
-                continue;
-            if (folder + 1 + n + 5 > sizeof out)
-                continue;
-            std::memcpy(out, at, folder);
-            std::size_t k = folder;
-            if (folder != 0 && out[k - 1] != '\\')
-                out[k++] = '\\';
-            std::memcpy(out + k, word, n);
-            std::strcpy(out + k + n, ext);
-            const bool batch = ends_in(out, ".BAT");
-            if ((batch || ends_in(out, ".COM") || ends_in(out, ".EXE")) && exists(out))
-                return batch ? found::batch : found::program;
-        }
-    }
-}
-
-struct [[gnu::packed]] exec_block {
-    unsigned short environment;
-    unsigned short tail_offset, tail_segment;
-    unsigned short fcb1_offset, fcb1_segment;
-    unsigned short fcb2_offset, fcb2_segment;
-};
 
 } // namespace
 
@@ -237,8 +140,9 @@ file open_update(const char* name) noexcept
     return is_disk_file(f) ? static_cast<file&&>(f) : file();
 }
 
-// Nothing is held here yet: two runs that end together may both find the
-// record as they showed it.
+// DOS runs one program at a time, and nothing is held: a second computer
+// that edits the record on a network drive is found out only by the
+// comparison.
 file hold(const char*) noexcept
 {
     return file();
@@ -264,7 +168,7 @@ bool flush_to_disk(const file& f) noexcept
     registers r;
     r.ax = 0x6800;
     r.bx = static_cast<unsigned>(f.get());
-    return call(r) || r.ax == 1;
+    return ::dos::int21(r) || r.ax == 1;
 }
 
 // DOS keeps no room aside: the writing finds out.
@@ -273,7 +177,7 @@ write_over ready_to_write_over(const file& f, const file&) noexcept
     registers r;
     r.ax = 0x4200;
     r.bx = static_cast<unsigned>(f.get());
-    return call(r) ? write_over::ready : write_over::failed;
+    return ::dos::int21(r) ? write_over::ready : write_over::failed;
 }
 
 // A write of no bytes cuts the file where its position stands.
@@ -282,7 +186,7 @@ bool cut_here(const file& f) noexcept
     registers r;
     r.ax = 0x4000;
     r.bx = static_cast<unsigned>(f.get());
-    return call(r);
+    return ::dos::int21(r);
 }
 
 // The old record goes aside, its attributes cleared so that it may be
@@ -315,7 +219,7 @@ bool remove(const char* name) noexcept
     registers r;
     r.ax = 0x4100;
     r.dx = address(name);
-    return call(r);
+    return ::dos::int21(r);
 }
 
 const char* final_name(const char* name) noexcept
@@ -342,7 +246,7 @@ const char* make_private_folder(const char* prefix) noexcept
         name[k++] = '\\';
     registers t;
     t.ax = 0x2c00; // the time, to the hundredth of a second
-    call(t);
+    ::dos::int21(t);
     unsigned long seed = (static_cast<unsigned long>(t.cx) << 16 | t.dx) ^ ::dos::own_segment();
     for (int attempt = 0; attempt < 50; ++attempt) {
         name[k] = static_cast<char>(prefix[0] & ~0x20);
@@ -355,7 +259,7 @@ const char* make_private_folder(const char* prefix) noexcept
         registers r;
         r.ax = 0x3900;
         r.dx = address(name);
-        if (call(r))
+        if (::dos::int21(r))
             return name;
         if (r.ax != 5)
             return nullptr;
@@ -380,7 +284,7 @@ bool remove_folder(const char* name) noexcept
     registers r;
     r.ax = 0x3a00;
     r.dx = address(name);
-    return call(r);
+    return ::dos::int21(r);
 }
 
 const char* base_name(const char* name) noexcept
@@ -425,77 +329,6 @@ const char* variable(const char* name) noexcept
     return nullptr;
 }
 
-const char* plain_editor() noexcept
-{
-    return "EDIT";
-}
-
-// A .COM or .EXE program is started itself, so that its exit status is
-// known; a batch file through the command interpreter, COMSPEC /C, whose
-// status tells nothing of the batch file's own.  A command that is neither
-// cannot be started: the interpreter would say so and end with 0, as if
-// the editor had run.  Before the first, the
-// memory past this program's one segment is given back, for the editor.
-// While it runs, a Ctrl-C that reaches this program's handler is let pass.
-int run_command(const char* command, const char* argument) noexcept
-{
-    static bool shrunk = false;
-    if (!shrunk) {
-        registers m;
-        m.ax = 0x4a00;
-        m.bx = 0x1000;
-        shrunk = call(m);
-    }
-    while (*command == ' ')
-        ++command;
-    std::size_t word = 0;
-    while (command[word] != '\0' && command[word] != ' ')
-        ++word;
-    static char program[128];
-    static unsigned char tail[128];
-    const char* rest = command + word;
-    const char* lead = "";
-    const found what = find_program(command, word, program);
-    if (what == found::nothing)
-        return -1;
-    if (what == found::batch) {
-        static const char* shell = nullptr;
-        if (shell == nullptr)
-            shell = variable("COMSPEC");
-        if (shell == nullptr || std::strlen(shell) >= sizeof program)
-            shell = "\\COMMAND.COM";
-        std::strcpy(program, shell);
-        rest = command;
-        lead = " /C ";
-    }
-    std::size_t t = 0;
-    for (const char* part : {lead, rest, " ", argument}) {
-        for (const char* p = part; *p != '\0'; ++p) {
-            if (t == 126)
-                return -1;
-            tail[1 + t++] = static_cast<unsigned char>(*p);
-        }
-    }
-    tail[0] = static_cast<unsigned char>(t);
-    tail[1 + t] = '\r';
-    const auto seg = static_cast<unsigned short>(::dos::own_segment());
-    static exec_block block;
-    block = {0, static_cast<unsigned short>(address(tail)), seg, 0x5c, seg, 0x6c, seg};
-    registers r;
-    r.ax = 0x4b00;
-    r.bx = address(&block);
-    r.dx = address(program);
-    dos_breaks = 2;
-    const bool started = call(r);
-    dos_breaks = 1;
-    if (!started)
-        return -1;
-    registers code;
-    code.ax = 0x4d00;
-    call(code);
-    return (code.ax >> 8) != 0 ? 255 : static_cast<int>(code.ax & 0xff);
-}
-
 // Standard input and standard error are both the console.
 bool can_ask() noexcept
 {
@@ -510,7 +343,7 @@ bool read_answer(char& c) noexcept
     r.bx = 0;
     r.cx = 1;
     r.dx = address(&c);
-    return call(r) && r.ax == 1 && !stopped();
+    return ::dos::int21(r) && r.ax == 1 && !stopped();
 }
 
 } // namespace host

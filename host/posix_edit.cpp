@@ -1,5 +1,6 @@
 // The editing services over POSIX.
 #include "host/edit.hpp"
+#include "host/posix/attributes.hpp"
 #include "host/posix/open.hpp"
 
 #include <cerrno>
@@ -14,9 +15,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
-#ifdef __linux__
-#include <sys/xattr.h>
-#endif
 
 namespace host {
 
@@ -64,90 +62,6 @@ file open_now(const char* name, int how) noexcept
         ::fcntl(static_cast<int>(f.get()), F_SETFL, ::fcntl(static_cast<int>(f.get()), F_GETFL) & ~O_NONBLOCK);
     return f;
 }
-
-#ifdef __linux__
-// The names of a file's extended attributes, NUL after each; n is their
-// length.  nullptr with n 0 when it has none.
-char* attribute_names(int h, ssize_t& n) noexcept
-{
-    for (;;) {
-        n = ::flistxattr(h, nullptr, 0);
-        if (n <= 0) {
-            n = n < 0 && errno != ENOTSUP ? -1 : 0;
-            return nullptr;
-        }
-        auto* names = static_cast<char*>(std::malloc(static_cast<std::size_t>(n)));
-        if (names == nullptr) {
-            n = -1;
-            return nullptr;
-        }
-        const ssize_t got = ::flistxattr(h, names, static_cast<std::size_t>(n));
-        if (got >= 0) {
-            n = got;
-            return names;
-        }
-        std::free(names);
-        if (errno != ERANGE) {
-            n = -1;
-            return nullptr;
-        }
-    }
-}
-
-// An attribute's value on the heap, its length in n; nullptr when it
-// cannot be read (or has none, n then 0).
-char* attribute(int h, const char* name, ssize_t& n) noexcept
-{
-    n = ::fgetxattr(h, name, nullptr, 0);
-    if (n <= 0)
-        return nullptr;
-    auto* value = static_cast<char*>(std::malloc(static_cast<std::size_t>(n)));
-    if (value != nullptr)
-        n = ::fgetxattr(h, name, value, static_cast<std::size_t>(n));
-    if (value == nullptr || n < 0) {
-        std::free(value);
-        n = -1;
-        return nullptr;
-    }
-    return value;
-}
-
-// Gives to the extended attributes (access lists among them) that from
-// has, and true when to then has exactly those: none it lacks, none more
-// (a folder's default access list gives a new file one), each value equal.
-bool same_attributes(int from, int to) noexcept
-{
-    ssize_t nf = 0, nt = 0;
-    char* theirs = attribute_names(from, nf);
-    bool same = nf >= 0;
-    for (ssize_t i = 0; same && i < nf; i += static_cast<ssize_t>(std::strlen(theirs + i)) + 1) {
-        ssize_t n = 0;
-        char* value = attribute(from, theirs + i, n);
-        same = n >= 0 && ::fsetxattr(to, theirs + i, value, static_cast<std::size_t>(n), 0) == 0;
-        std::free(value);
-    }
-    char* ours = same ? attribute_names(to, nt) : nullptr;
-    same = same && nt >= 0;
-    for (ssize_t i = 0; same && i < nt; i += static_cast<ssize_t>(std::strlen(ours + i)) + 1) {
-        ssize_t a = 0, b = 0;
-        char* x = attribute(from, ours + i, a);
-        char* y = attribute(to, ours + i, b);
-        same = a >= 0 && a == b && (a == 0 || std::memcmp(x, y, static_cast<std::size_t>(a)) == 0);
-        std::free(x);
-        std::free(y);
-    }
-    std::free(theirs);
-    std::free(ours);
-    return same;
-}
-#else
-// Where the host has no extended attributes that this layer can read, a
-// file is taken to have none.
-bool same_attributes(int, int) noexcept
-{
-    return true;
-}
-#endif
 
 // The folder that make_private_folder made, open: it is emptied through
 // this handle, whatever its name has been made to lead to meanwhile.
@@ -256,7 +170,7 @@ bool ready_to_replace(const file& record, const file& fresh, const char*) noexce
         return false;
     if ((r.st_uid != f.st_uid || r.st_gid != f.st_gid) && ::fchown(fd(fresh), r.st_uid, r.st_gid) != 0)
         return false;
-    if (::fchmod(fd(fresh), r.st_mode & 07777) != 0 || !same_attributes(fd(record), fd(fresh)))
+    if (::fchmod(fd(fresh), r.st_mode & 07777) != 0 || !posix::same_attributes(fd(record), fd(fresh)))
         return false;
     return ::fstat(fd(fresh), &f) == 0 && f.st_uid == r.st_uid && f.st_gid == r.st_gid &&
            (f.st_mode & 07777) == (r.st_mode & 07777) && f.st_dev == r.st_dev;

@@ -1,0 +1,161 @@
+// Starting the editor on DOS: the program that a command names is found
+// as the command interpreter would find it, and run by EXEC (4Bh).
+#include "host/dos/attributes.hpp"
+#include "host/edit.hpp"
+
+#include "doscrt/dos.hpp"
+
+#include <cstring>
+#include <initializer_list>
+
+namespace host {
+
+namespace {
+
+using ::dos::address;
+using ::dos::registers;
+using dos_files::exists;
+
+// True for a name that ends in ext, in either case.
+bool ends_in(const char* name, const char* ext) noexcept
+{
+    const std::size_t n = std::strlen(name);
+    if (n < 4)
+        return false;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const char c = name[n - 4 + i];
+        if ((c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c) != ext[i])
+            return false;
+    }
+    return true;
+}
+
+// The program a command's first word names, as the command interpreter
+// would find it: as given, then with .COM, .EXE and .BAT, here and along
+// the PATH.  Found, the full name is put in out.  A command of the
+// interpreter's own is no editor, and is not found.
+enum class found { nothing, program, batch };
+found find_program(const char* word, std::size_t n, char (&out)[128]) noexcept
+{
+    const char* dot = static_cast<const char*>(std::memchr(word, '.', n));
+    const bool has_folder = std::memchr(word, '\\', n) != nullptr || std::memchr(word, ':', n) != nullptr;
+    // Read once: what variable() gives is kept until the program ends.
+    static const char* search = nullptr;
+    static bool looked = false;
+    if (!looked) {
+        search = variable("PATH");
+        looked = true;
+    }
+    const char* path = has_folder ? nullptr : search;
+    const char* at = "";
+    for (bool here = true;; here = false) {
+        std::size_t folder = 0;
+        if (!here) {
+            if (path == nullptr || *path == '\0')
+                return found::nothing;
+            const char* end = std::strchr(path, ';');
+            folder = end != nullptr ? static_cast<std::size_t>(end - path) : std::strlen(path);
+            at = path;
+            path = end != nullptr ? end + 1 : path + folder;
+            if (folder == 0)
+                continue;
+        }
+        for (const char* ext : {"", ".COM", ".EXE", ".BAT"}) {
+            if ((dot != nullptr) != (*ext == '\0'))
+                continue;
+            if (folder + 1 + n + 5 > sizeof out)
+                continue;
+            std::memcpy(out, at, folder);
+            std::size_t k = folder;
+            if (folder != 0 && out[k - 1] != '\\')
+                out[k++] = '\\';
+            std::memcpy(out + k, word, n);
+            std::strcpy(out + k + n, ext);
+            const bool batch = ends_in(out, ".BAT");
+            if ((batch || ends_in(out, ".COM") || ends_in(out, ".EXE")) && exists(out))
+                return batch ? found::batch : found::program;
+        }
+    }
+}
+
+struct [[gnu::packed]] exec_block {
+    unsigned short environment;
+    unsigned short tail_offset, tail_segment;
+    unsigned short fcb1_offset, fcb1_segment;
+    unsigned short fcb2_offset, fcb2_segment;
+};
+
+} // namespace
+
+const char* plain_editor() noexcept
+{
+    return "EDIT";
+}
+
+// A .COM or .EXE program is started itself, so that its exit status is
+// known; a batch file through the command interpreter, COMSPEC /C, whose
+// status tells nothing of the batch file's own.  A command that is neither
+// cannot be started: the interpreter would say so and end with 0, as if
+// the editor had run.  Before the first, the
+// memory past this program's one segment is given back, for the editor.
+// While it runs, a Ctrl-C that reaches this program's handler is let pass.
+int run_command(const char* command, const char* argument) noexcept
+{
+    static bool shrunk = false;
+    if (!shrunk) {
+        registers m;
+        m.ax = 0x4a00;
+        m.bx = 0x1000;
+        shrunk = ::dos::int21(m);
+    }
+    while (*command == ' ')
+        ++command;
+    std::size_t word = 0;
+    while (command[word] != '\0' && command[word] != ' ')
+        ++word;
+    static char program[128];
+    static unsigned char tail[128];
+    const char* rest = command + word;
+    const char* lead = "";
+    const found what = find_program(command, word, program);
+    if (what == found::nothing)
+        return -1;
+    if (what == found::batch) {
+        static const char* shell = nullptr;
+        if (shell == nullptr)
+            shell = variable("COMSPEC");
+        if (shell == nullptr || std::strlen(shell) >= sizeof program)
+            shell = "\\COMMAND.COM";
+        std::strcpy(program, shell);
+        rest = command;
+        lead = " /C ";
+    }
+    std::size_t t = 0;
+    for (const char* part : {lead, rest, " ", argument}) {
+        for (const char* p = part; *p != '\0'; ++p) {
+            if (t == 126)
+                return -1;
+            tail[1 + t++] = static_cast<unsigned char>(*p);
+        }
+    }
+    tail[0] = static_cast<unsigned char>(t);
+    tail[1 + t] = '\r';
+    const auto seg = static_cast<unsigned short>(::dos::own_segment());
+    static exec_block block;
+    block = {0, static_cast<unsigned short>(address(tail)), seg, 0x5c, seg, 0x6c, seg};
+    registers r;
+    r.ax = 0x4b00;
+    r.bx = address(&block);
+    r.dx = address(program);
+    dos_breaks = 2;
+    const bool started = ::dos::int21(r);
+    dos_breaks = 1;
+    if (!started)
+        return -1;
+    registers code;
+    code.ax = 0x4d00;
+    ::dos::int21(code);
+    return (code.ax >> 8) != 0 ? 255 : static_cast<int>(code.ax & 0xff);
+}
+
+} // namespace host
