@@ -10,8 +10,8 @@
 extern "C" volatile unsigned char __psp[0x100];
 
 // How the start-up's handler takes a Ctrl-C: 0 ends the program (the
-// default), 1 notes it in dos_break_seen, 2 lets it pass; in the last two
-// DOS goes on with the call it met the key in.
+// default), 1 notes it in dos_break_seen, and DOS goes on with the call it
+// met the key in.
 extern "C" volatile unsigned char dos_breaks;
 extern "C" volatile unsigned char dos_break_seen;
 
@@ -48,6 +48,25 @@ inline bool int21(registers& r) noexcept
     r.es = es_left;
     return !failed;
 }
+
+// Points interrupt vector number at segment:offset (INT 21h function 25h,
+// which takes the segment in DS).
+inline void set_vector(unsigned number, unsigned segment, unsigned offset) noexcept
+{
+    unsigned ax = 0x2500u | (number & 0xff);
+    asm volatile("pushw %%ds\n\tmovw %w2, %%ds\n\tint $0x21\n\tpopw %%ds"
+                 : "+a"(ax)
+                 : "d"(offset), "r"(segment)
+                 : "memory");
+}
+
+// While a program that this one starts runs, the Ctrl-C and critical-error
+// handlers are those of the program that started this one, as this one's
+// prefix keeps them: the program started meets a Ctrl-C or a disk error
+// as it would from the prompt ("Abort, Retry, Fail?").  own_handlers()
+// puts this program's back.
+void parent_handlers() noexcept;
+void own_handlers() noexcept;
 
 // The device information word of a handle; false for a closed one.
 constexpr unsigned device_bit = 0x80; // a device, not a file

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <cstdlib>
 
 extern "C" {
@@ -14,7 +15,7 @@ int main(int argc, char** argv);
 void dos_break();
 void dos_critical();
 
-// How a Ctrl-C is taken (0: it ends the program; 1: noted; 2: let pass),
+// How a Ctrl-C is taken (0: it ends the program; 1: noted),
 // and whether one was noted.
 volatile unsigned char dos_breaks = 0;
 volatile unsigned char dos_break_seen = 0;
@@ -89,23 +90,35 @@ int split_arguments()
     return argc;
 }
 
-void set_vector(unsigned number, void (*handler)())
+void point_at(unsigned number, void (*handler)())
 {
-    dos::registers r;
-    r.ax = 0x2500u | number;
-    r.dx = dos::address(reinterpret_cast<const void*>(handler));
-    dos::int21(r);
+    dos::set_vector(number, dos::own_segment(), dos::address(reinterpret_cast<const void*>(handler)));
 }
 
 } // namespace
+
+// The prefix keeps the vectors of INT 22h, 23h and 24h as they were when
+// this program was started, each as offset and segment, from 0Ah on.
+void dos::parent_handlers() noexcept
+{
+    for (unsigned number : {0x23u, 0x24u}) {
+        const unsigned at = 0x0a + 4 * (number - 0x22);
+        dos::set_vector(number, prefix_word(at + 2), prefix_word(at));
+    }
+}
+
+void dos::own_handlers() noexcept
+{
+    point_at(0x23, dos_break);
+    point_at(0x24, dos_critical);
+}
 
 extern "C" {
 
 // DOS restores both vectors from the program's own prefix when it ends.
 void dos_start()
 {
-    set_vector(0x23, dos_break);
-    set_vector(0x24, dos_critical);
+    dos::own_handlers();
     for (auto** init = __init_array_start; init != __init_array_end; ++init)
         (*init)();
     find_program_name();

@@ -19,8 +19,8 @@ _start:
 # Ctrl-C and Ctrl-Break: DOS calls this when it meets one, and the program
 # ends at once as after any failure.  DOS closes its files, so what was
 # written stays written.  A program that must finish what it does first
-# sets dos_breaks: 1 notes the key in dos_break_seen, 2 lets it pass (the
-# key of a program it runs), and DOS goes on with the call it was in.
+# sets dos_breaks to 1: the key is noted in dos_break_seen, and DOS goes on
+# with the call it was in.
         .text
         .globl dos_break
 dos_break:
@@ -28,10 +28,8 @@ dos_break:
         jne     1f
         movw    $0x4cff, %ax
         int     $0x21
-1:      cmpb    $1, %cs:dos_breaks
-        jne     2f
-        movb    $1, %cs:dos_break_seen
-2:      iret
+1:      movb    $1, %cs:dos_break_seen
+        iret
 
 # A critical error (a drive not ready, a write-protected disk): the call
 # that met it fails, instead of DOS asking "Abort, Retry, Fail?".

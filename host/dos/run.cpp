@@ -98,7 +98,8 @@ const char* plain_editor() noexcept
 // cannot be started: the interpreter would say so and end with 0, as if
 // the editor had run.  Before the first, the
 // memory past this program's one segment is given back, for the editor.
-// While it runs, a Ctrl-C that reaches this program's handler is let pass.
+// It runs under the Ctrl-C and critical-error handlers that this program
+// found, as from the prompt.
 int run_command(const char* command, const char* argument) noexcept
 {
     static bool shrunk = false;
@@ -147,9 +148,9 @@ int run_command(const char* command, const char* argument) noexcept
     r.ax = 0x4b00;
     r.bx = address(&block);
     r.dx = address(program);
-    dos_breaks = 2;
+    ::dos::parent_handlers();
     const bool started = ::dos::int21(r);
-    dos_breaks = 1;
+    ::dos::own_handlers();
     if (!started)
         return -1;
     registers code;

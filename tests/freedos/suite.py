@@ -220,6 +220,27 @@ def fmedit_interrupted(work, image, programs, check):
     print(f"what TEMP keeps: {listing(m, 'T')}")
 
 
+# A probe: writes the vectors of INT 24h and INT 23h, as it found them, to
+# standard output (offset and segment of each), and ends with 0.
+VECTORS = bytes.fromhex("b82435cd21891e2c018c062e01b82335cd21891e30018c063201"
+                        "b440bb0100b90800ba2c01cd21b8004ccd21") + bytes(8)
+
+
+def fmedit_handlers(work, image, programs, check):
+    """The editor runs under the critical-error and Ctrl-C handlers that
+    FMEDIT found, as from the prompt: a probe as the editor finds the same
+    vectors as the probe run from the batch file before it."""
+    m = boot(work, image, programs, {"R": RECORD, "VECTORS.COM": VECTORS, "NOKEYS": b""},
+             ["MD A:\\T", "SET TEMP=A:\\T", "A:\\VECTORS > V", "SET EDITOR=A:\\VECTORS.COM"] +
+             status_lines("S1", "FMEDIT R < NOKEYS > O") + ["SET EDITOR="])
+    check.equal("DOS ended", m.wait(), True)
+    check.equal("S1", m.status("S1"), "0")
+    before = m.file("V") or b""
+    check.equal("the probe ran", len(before), 8)
+    check.equal("the editor's vectors", (m.file("O") or b"")[:8], before)
+    check.equal("R", m.file("R"), RECORD)
+
+
 CASES = {
     "Redirection": redirection,
     "CtrlCUnderBreakOn": interrupt(("ctrl", "c"), "ON"),
@@ -233,6 +254,7 @@ CASES = {
     "FmeditBatchEditor": fmedit_batch_editor,
     "FmeditEdlin": fmedit_edlin,
     "FmeditCtrlC": fmedit_interrupted,
+    "FmeditHandlers": fmedit_handlers,
 }
 
 
