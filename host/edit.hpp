@@ -119,6 +119,10 @@ bool eight_three() noexcept;
 // nullptr when it is unset or empty.
 const char* variable(const char* name) noexcept;
 
+// True where the host's editors stop reading a text at a Ctrl-Z (DOS): a
+// text with one inside would come back to them cut short.
+bool editors_stop_at_ctrl_z() noexcept;
+
 // The host's own plain editor: vi; notepad on Windows.
 const char* plain_editor() noexcept;
 

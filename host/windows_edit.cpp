@@ -373,6 +373,12 @@ bool eight_three() noexcept
     return false;
 }
 
+// Notepad and the editors of this host read a Ctrl-Z as any other byte.
+bool editors_stop_at_ctrl_z() noexcept
+{
+    return false;
+}
+
 const char* plain_editor() noexcept
 {
     return "notepad";

@@ -87,6 +87,13 @@ struct [[gnu::packed]] exec_block {
 
 } // namespace
 
+// EDLIN and EDIT read a text up to its first Ctrl-Z, as DOS's own text
+// rules have it.
+bool editors_stop_at_ctrl_z() noexcept
+{
+    return true;
+}
+
 const char* plain_editor() noexcept
 {
     return "EDIT";

@@ -246,7 +246,7 @@ class Machine:
 
     def file(self, name):
         """What the file holds on A: once DOS has ended, or None."""
-        out = os.path.join(self.work, "got." + name)
+        out = os.path.join(self.work, "got." + name.replace("/", "."))
         if subprocess.run(["mcopy", "-n", "-i", self.boot, f"::/{name}", out], **QUIET).returncode != 0:
             return None
         with open(out, "rb") as f:

@@ -220,6 +220,22 @@ def fmedit_interrupted(work, image, programs, check):
     print(f"what TEMP keeps: {listing(m, 'T')}")
 
 
+def fmedit_ctrl_z(work, image, programs, check):
+    """A text saved with a Ctrl-Z inside, on the console: FMEDIT does not
+    hand it to the editor again, which would read only the lines before
+    the Ctrl-Z; it asks nothing, ends with 255, and keeps the whole text."""
+    files = {"R": RECORD, "BAD": b"ID\r\nNEW\x1aY\r\nCITY\r\n", "ED.BAT": b"@COPY A:\\%1 %2 > NUL\r\n"}
+    m = boot(work, image, programs, files,
+             ["MD A:\\T", "SET TEMP=A:\\T", "SET EDITOR=A:\\ED.BAT BAD"] + status_lines("S1", "FMEDIT R > O") +
+             ["SET EDITOR="])
+    check.equal("DOS ended, nothing asked", m.wait(), True)
+    check.equal("S1", m.status("S1"), "255")
+    check.equal("R", m.file("R"), RECORD)
+    kept = [f"T/{folder}/{name}" for folder in listing(m, "T") for name in listing(m, f"T/{folder}")]
+    text = [name for name in kept if name.endswith("/R.TXT")]
+    check.equal("the text kept", [m.file(name) for name in text], [files["BAD"]])
+
+
 # A probe: writes the vectors of INT 24h and INT 23h, as it found them, to
 # standard output (offset and segment of each), and ends with 0.
 VECTORS = bytes.fromhex("b82435cd21891e2c018c062e01b82335cd21891e30018c063201"
@@ -255,6 +271,7 @@ CASES = {
     "FmeditEdlin": fmedit_edlin,
     "FmeditCtrlC": fmedit_interrupted,
     "FmeditHandlers": fmedit_handlers,
+    "FmeditCtrlZ": fmedit_ctrl_z,
 }
 
 
