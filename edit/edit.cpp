@@ -64,6 +64,12 @@ enum class leaves { nothing, edit, edit_and_new_record };
     leave(leaves::nothing);
 }
 
+[[noreturn]] void stopped_before_the_editor() noexcept
+{
+    cerr << "Stopped by " << host::stop_name() << "; record file " << now.name.record << " is unchanged\n";
+    leave(leaves::nothing);
+}
+
 // Once the editor has run, no failure loses the edit, and the message says
 // where it is.
 [[noreturn]] void kept(const char* opening, const char* name, const char* ending) noexcept
@@ -75,7 +81,7 @@ enum class leaves { nothing, edit, edit_and_new_record };
 
 [[noreturn]] void stopped() noexcept
 {
-    kept("Stopped by a signal", "", "");
+    kept("Stopped by ", host::stop_name(), "");
 }
 
 // Another program wrote the record after its text was made: writing the
@@ -137,24 +143,31 @@ bool shown_intact() noexcept
     return digest_of(now.name.shown, value) && value == now.shown_digest;
 }
 
-// Asks the user a question on the terminal: true when the line typed
-// starts with y or Y.  The line is read a byte at a time, so that nothing
-// after it is taken from the input.  A stop while it waits ends the run
-// with the edit kept; the end of the input is a no.
+// Asks the user a question on the terminal: true when the answer, one key
+// where the host asks so and else the line typed, starts with y or Y.  The
+// line is read a byte at a time, so that nothing after it is taken from
+// the input.  A stop while it waits ends the run with the edit kept; the
+// end of the input is a no.
 bool asked(const char* question) noexcept
 {
     cerr << question;
     cerr.flush();
-    bool first = true, yes = false;
     char c = 0;
-    while (host::read_answer(c) && c != '\n') {
-        if (first)
-            yes = c == 'y' || c == 'Y';
-        first = false;
+    bool yes = false;
+    if (host::answers_take_one_key()) {
+        yes = host::read_answer(c) && (c == 'y' || c == 'Y');
+    } else {
+        bool first = true;
+        while (host::read_answer(c) && c != '\n') {
+            if (first)
+                yes = c == 'y' || c == 'Y';
+            first = false;
+        }
+        yes = yes && c == '\n';
     }
     if (host::stopped())
         stopped();
-    return yes && c == '\n';
+    return yes;
 }
 
 // The edited text joined as fmjoin joins it, but for one final line end,
@@ -418,7 +431,7 @@ findings show(const host::file& record) noexcept
         fatal("Cannot write text file ", now.name.text, "");
     if (!scan_text(now.name.text, shown)) {
         if (host::stopped())
-            fatal("Stopped by a signal; record file ", now.name.record, " is unchanged");
+            stopped_before_the_editor();
         fatal("Cannot read text file ", now.name.text, "");
     }
     return shown;
@@ -460,7 +473,7 @@ int run(int argc, char** argv, const convert::program& p) noexcept
         shown = show(record);
     }
     if (host::stopped())
-        fatal("Stopped by a signal; record file ", now.name.record, " is unchanged");
+        stopped_before_the_editor();
 
     edit_text(shown);
     if (!shown_intact())

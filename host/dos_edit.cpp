@@ -336,14 +336,48 @@ bool can_ask() noexcept
     return device_word(0, in) && device_word(2, err) && (in & 0x81) == 0x81 && (err & 0x82) == 0x82;
 }
 
+// One key, as DOS asks "Abort, Retry, Fail?": what was typed before the
+// question is thrown away (0Ch), and the key is read without echo and
+// without DOS's own look for Ctrl-C (07h), so that Ctrl-C, 03h, and
+// Ctrl-Break, 03h or the BIOS's 00h 00h, end the wait at once as a stop.
+// What was typed after the key goes too: nothing of the answer is left for
+// the next program.
 bool read_answer(char& c) noexcept
 {
     registers r;
-    r.ax = 0x3f00;
-    r.bx = 0;
-    r.cx = 1;
-    r.dx = address(&c);
-    return ::dos::int21(r) && r.ax == 1 && !stopped();
+    r.ax = 0x0c07;
+    ::dos::int21(r);
+    c = static_cast<char>(r.ax & 0xff);
+    if (c == '\0') {
+        registers x;
+        x.ax = 0x0700;
+        ::dos::int21(x);
+        if ((x.ax & 0xff) == 0)
+            c = '\x03';
+    }
+    if (c == '\x03')
+        dos_break_seen = 1;
+    registers flush;
+    flush.ax = 0x0c00;
+    ::dos::int21(flush);
+    char shown[3] = {c >= ' ' && c < 0x7f ? c : ' ', '\r', '\n'};
+    registers w;
+    w.ax = 0x4000;
+    w.bx = 2;
+    w.cx = 3;
+    w.dx = address(shown);
+    ::dos::int21(w);
+    return !stopped();
+}
+
+bool answers_take_one_key() noexcept
+{
+    return true;
+}
+
+const char* stop_name() noexcept
+{
+    return "Ctrl-C";
 }
 
 } // namespace host

@@ -141,8 +141,18 @@ int run_command(const char* command, const char* argument) noexcept;
 // a user can be asked.
 bool can_ask() noexcept;
 
-// Reads one byte that the user types on standard input: false at the end
-// of the input, on a failure, and when a stop is noted while it waits.
+// Reads what the user types on standard input to answer a question: one
+// byte of the line typed, or, where answers_take_one_key(), one key, which
+// is then shown with a line end after it.  False at the end of the input,
+// on a failure, and when a stop is noted while it waits.
 bool read_answer(char& c) noexcept;
+
+// True where a question takes one key without Enter, as DOS's own "Abort,
+// Retry, Fail?" does: what was typed before the question is thrown away,
+// and Ctrl-C or Ctrl-Break at it is a stop.
+bool answers_take_one_key() noexcept;
+
+// What a noted stop was, for its message: "a signal"; "Ctrl-C" on DOS.
+const char* stop_name() noexcept;
 
 } // namespace host

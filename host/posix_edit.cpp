@@ -398,4 +398,14 @@ bool read_answer(char& c) noexcept
     }
 }
 
+bool answers_take_one_key() noexcept
+{
+    return false;
+}
+
+const char* stop_name() noexcept
+{
+    return "a signal";
+}
+
 } // namespace host

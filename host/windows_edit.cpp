@@ -435,4 +435,14 @@ bool read_answer(char& c) noexcept
     return ::ReadFile(::GetStdHandle(STD_INPUT_HANDLE), &c, 1, &got, nullptr) != 0 && got == 1 && noted == 0;
 }
 
+bool answers_take_one_key() noexcept
+{
+    return false;
+}
+
+const char* stop_name() noexcept
+{
+    return "a signal";
+}
+
 } // namespace host

@@ -232,17 +232,38 @@ class Machine:
             time.sleep(0.05)
         return False
 
-    def press(self, *keys):
+    def qmp(self, command, **arguments):
+        end = time.monotonic() + 10
+        while not os.path.exists(self.qmp_path) and time.monotonic() < end:
+            time.sleep(0.05)
         with socket.socket(socket.AF_UNIX) as s:
             s.connect(self.qmp_path)
             f = s.makefile("rwb")
             f.readline()
-            for command in ({"execute": "qmp_capabilities"},
-                            {"execute": "send-key",
-                             "arguments": {"keys": [{"type": "qcode", "data": k} for k in keys]}}):
-                f.write(json.dumps(command).encode() + b"\n")
+            for c in ({"execute": "qmp_capabilities"}, {"execute": command, "arguments": arguments}):
+                f.write(json.dumps(c).encode() + b"\n")
                 f.flush()
                 f.readline()
+
+    def press(self, *keys):
+        self.qmp("send-key", keys=[{"type": "qcode", "data": k} for k in keys])
+
+    def screen(self):
+        """The text on the screen, 25 lines of 80 characters."""
+        dump = os.path.join(self.work, "screen.bin")
+        self.qmp("pmemsave", val=0xB8000, size=4000, filename=dump)
+        with open(dump, "rb") as f:
+            cells = f.read()[::2]
+        return "\n".join(cells[i:i + 80].decode("cp437") for i in range(0, len(cells), 80))
+
+    def shows(self, text, timeout=30):
+        """True once text is on the screen."""
+        end = time.monotonic() + timeout
+        while time.monotonic() < end and self.qemu.poll() is None:
+            if text in self.screen():
+                return True
+            time.sleep(0.1)
+        return False
 
     def file(self, name):
         """What the file holds on A: once DOS has ended, or None."""

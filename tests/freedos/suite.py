@@ -236,6 +236,39 @@ def fmedit_ctrl_z(work, image, programs, check):
     check.equal("the text kept", [m.file(name) for name in text], [files["BAD"]])
 
 
+def fmedit_question(work, image, programs, check):
+    """The question to edit again takes one key, as DOS's own questions do:
+    a key typed before it (put in the keyboard's buffer by the editor)
+    answers nothing; y edits again; Ctrl-C and Ctrl-Break at it end the run
+    at once, with status 255 and the text kept."""
+    stuff_n = bytes.fromhex("b405b96e31cd16b8004ccd21")  # INT 16h 05h: the key n typed
+    good = b"ID\r\nNEW\xfdY\r\nCITY\r\n"
+    files = {"R": RECORD, "STUFF.COM": stuff_n, "BAD": b"ID\r\nNEW\rY\r\nCITY\r\n", "GOOD": good,
+             "ED.BAT": b"@IF EXIST A:\\ONCE GOTO GOOD\r\n@A:\\STUFF\r\n@COPY A:\\BAD %1 > NUL\r\n"
+                       b"@COPY A:\\BAD A:\\ONCE > NUL\r\n@GOTO END\r\n:GOOD\r\n@COPY A:\\GOOD %1 > NUL\r\n:END\r\n"}
+    files["WAITKEY.COM"] = bytes.fromhex("b400cd16b8004ccd21")  # INT 16h 00h: waits for a key
+    for keys, status in ((("y",), "0"), (("ctrl", "c"), "255"), (("ctrl", "pause"), "255")):
+        case = os.path.join(work, keys[-1])
+        os.makedirs(case)
+        m = boot(case, image, programs, files,
+                 ["MD A:\\T", "SET TEMP=A:\\T", "SET EDITOR=A:\\ED.BAT"] + status_lines("S1", "FMEDIT R > O") +
+                 ["SET EDITOR=", "MARK", "A:\\WAITKEY"])
+        check.equal(f"{keys}: asked", m.shows("Edit the text again (y/n)?"), True)
+        time.sleep(0.5)
+        m.press(*keys)
+        check.equal(f"{keys}: FMEDIT ended", m.reached(b"M", 30), True)
+        if status == "255":
+            check.equal(f"{keys}: said", m.shows("Stopped by Ctrl-C; record file R is unchanged"), True)
+        time.sleep(0.5)
+        check.equal(f"{keys}: nothing left for the next program", m.qemu.poll(), None)
+        m.press("spc")
+        check.equal(f"{keys}: DOS ended", m.wait(30), True)
+        check.equal(f"{keys}: status", m.status("S1"), status)
+        check.equal(f"{keys}: the record", m.file("R"), b"ID\xfeNEW\xfdY\xfeCITY" if status == "0" else RECORD)
+        if status == "0":
+            check.equal(f"{keys}: said", (m.file("O") or b"").endswith(b"FMEDIT completed\r\n"), True)
+
+
 # A probe: writes the vectors of INT 24h and INT 23h, as it found them, to
 # standard output (offset and segment of each), and ends with 0.
 VECTORS = bytes.fromhex("b82435cd21891e2c018c062e01b82335cd21891e30018c063201"
@@ -272,6 +305,7 @@ CASES = {
     "FmeditCtrlC": fmedit_interrupted,
     "FmeditHandlers": fmedit_handlers,
     "FmeditCtrlZ": fmedit_ctrl_z,
+    "FmeditQuestion": fmedit_question,
 }
 
 
