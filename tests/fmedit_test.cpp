@@ -85,8 +85,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "\xef\xbb\xbf" "A\xfe" "C", ""},
         edit_case{"EditorFailed", record_bytes, "ID\r\nNEW\r\n", 3, record_bytes, "Editor"},
         edit_case{"EditorFailedBeforeSaving", record_bytes, nullptr, 1, record_bytes, "Editor"},
+        // DOS's editors would read it only up to the Ctrl-Z: it is not
+        // offered to them again.
         edit_case{"CtrlZ", record_bytes, "ID\r\nNEW\x1a\r\nCITY\r\n", 0, record_bytes,
-                  "The edited text holds a Ctrl-Z"},
+                  eight_three_names() ? "The edited text holds a Ctrl-Z, after which DOS editors read nothing: it is "
+                                        "not edited again"
+                                      : "The edited text holds a Ctrl-Z"},
         edit_case{"LoneCr", record_bytes, "ID\r\nN\rEW\r\nCITY\r\n", 0, record_bytes,
                   "The edited text holds a CR that does not end a line"},
         edit_case{"CrAtTheEnd", record_bytes, "ID\r\nNEW\r\nCITY\r", 0, record_bytes,

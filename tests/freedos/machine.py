@@ -248,6 +248,19 @@ class Machine:
     def press(self, *keys):
         self.qmp("send-key", keys=[{"type": "qcode", "data": k} for k in keys])
 
+    def type(self, text):
+        """Types text, of letters, digits, blanks and line ends."""
+        for c in text:
+            key = {" ": "spc", "\r": "ret"}.get(c, c.lower())
+            self.press(*(("shift", key) if c.isupper() else (key,)))
+            time.sleep(0.05)
+
+    def protect_b(self, on):
+        """Write-protects the floppy in B:, or gives write access back, as
+        a user slides its tab."""
+        self.qmp("blockdev-change-medium", device="floppy1", filename=os.path.join(self.work, "b.img"),
+                 format="raw", **{"read-only-mode": "read-only" if on else "read-write"})
+
     def screen(self):
         """The text on the screen, 25 lines of 80 characters."""
         dump = os.path.join(self.work, "screen.bin")

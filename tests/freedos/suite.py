@@ -269,6 +269,30 @@ def fmedit_question(work, image, programs, check):
             check.equal(f"{keys}: said", (m.file("O") or b"").endswith(b"FMEDIT completed\r\n"), True)
 
 
+def fmedit_edlin_write_protected(work, image, programs, check):
+    """EDLIN saves the text on a floppy that was write-protected meanwhile:
+    it meets DOS's own "Abort, Retry, Fail?", and Retry once write access is
+    given back saves the text, which FMEDIT writes to the record."""
+    m = boot(work, image, programs, {"R": RECORD},
+             ["MD B:\\T", "SET TEMP=B:\\T", "SET EDITOR=A:\\EDLIN.COM", "MARK"] + status_lines("S1", "FMEDIT R > O") +
+             ["SET EDITOR="])
+    check.equal("the run started", m.reached(b"M"), True)
+    time.sleep(1.0)
+    m.type("3\r")
+    time.sleep(0.3)
+    m.type("TOWN\r")
+    time.sleep(0.3)
+    m.protect_b(True)
+    m.type("E\r")
+    check.equal("DOS asked", m.shows("Abort, Retry, Fail?"), True)
+    m.protect_b(False)
+    time.sleep(0.3)
+    m.type("r")
+    check.equal("DOS ended", m.wait(30), True)
+    check.equal("S1", m.status("S1"), "0")
+    check.equal("R", m.file("R"), b"ID\xfeNAME\xfdALIAS\xfeTOWN")
+
+
 # A probe: writes the vectors of INT 24h and INT 23h, as it found them, to
 # standard output (offset and segment of each), and ends with 0.
 VECTORS = bytes.fromhex("b82435cd21891e2c018c062e01b82335cd21891e30018c063201"
@@ -302,6 +326,7 @@ CASES = {
     "LongestCommandTail": long_tail,
     "FmeditBatchEditor": fmedit_batch_editor,
     "FmeditEdlin": fmedit_edlin,
+    "FmeditEdlinWriteProtected": fmedit_edlin_write_protected,
     "FmeditCtrlC": fmedit_interrupted,
     "FmeditHandlers": fmedit_handlers,
     "FmeditCtrlZ": fmedit_ctrl_z,
