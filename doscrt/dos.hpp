@@ -15,6 +15,15 @@ extern "C" volatile unsigned char __psp[0x100];
 extern "C" volatile unsigned char dos_breaks;
 extern "C" volatile unsigned char dos_break_seen;
 
+// The start-up's critical-error handler fails the call that met the error,
+// and keeps what DOS said of it: dos_critical_seen set, the kind (bit 7
+// clear for a disk), the drive (0 for A:) and the error's code (0 a
+// write-protected disk, 2 a drive not ready, 0Ch a general failure).
+extern "C" volatile unsigned char dos_critical_seen;
+extern "C" volatile unsigned char dos_critical_kind;
+extern "C" volatile unsigned char dos_critical_drive;
+extern "C" volatile unsigned char dos_critical_error;
+
 namespace dos {
 
 // A word of the program's prefix.

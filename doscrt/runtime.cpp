@@ -20,6 +20,12 @@ void dos_critical();
 volatile unsigned char dos_breaks = 0;
 volatile unsigned char dos_break_seen = 0;
 
+// The last critical error, as the handler found it, and whether one came.
+volatile unsigned char dos_critical_seen = 0;
+volatile unsigned char dos_critical_kind = 0;
+volatile unsigned char dos_critical_drive = 0;
+volatile unsigned char dos_critical_error = 0;
+
 extern void (*__init_array_start[])();
 extern void (*__init_array_end[])();
 

@@ -32,8 +32,15 @@ dos_break:
         iret
 
 # A critical error (a drive not ready, a write-protected disk): the call
-# that met it fails, instead of DOS asking "Abort, Retry, Fail?".
+# that met it fails, instead of DOS asking "Abort, Retry, Fail?".  What DOS
+# said of it is kept for the message: AH, whose bit 7 is clear for a disk,
+# the drive in AL, the error in the low byte of DI.
         .globl dos_critical
 dos_critical:
+        movb    %ah, %cs:dos_critical_kind
+        movb    %al, %cs:dos_critical_drive
+        movw    %di, %ax
+        movb    %al, %cs:dos_critical_error
+        movb    $1, %cs:dos_critical_seen
         movb    $3, %al
         iret

@@ -53,14 +53,28 @@ enum class leaves { nothing, edit, edit_and_new_record };
         host::close(now.fresh_file);
     if (what == leaves::nothing && now.name.folder != nullptr)
         host::remove_folder(now.name.folder);
+    if (what != leaves::nothing && now.name.joined != nullptr)
+        host::remove(now.name.joined);
     if (what == leaves::edit && now.fresh_made)
         host::remove(now.name.fresh);
     textstream::exit(255);
 }
 
-[[noreturn]] void fatal(const char* opening, const char* name, const char* ending) noexcept
+// What failed, in the parts given, and what the host said of the disk
+// meanwhile, if anything.
+template <class... Parts>
+void say(const Parts&... parts) noexcept
 {
-    cerr << opening << name << ending << "\n";
+    (cerr << ... << parts);
+    if (const char* trouble = host::disk_trouble())
+        cerr << ": " << trouble;
+}
+
+template <class... Parts>
+[[noreturn]] void fatal(const Parts&... parts) noexcept
+{
+    say(parts...);
+    cerr << "\n";
     leave(leaves::nothing);
 }
 
@@ -72,10 +86,12 @@ enum class leaves { nothing, edit, edit_and_new_record };
 
 // Once the editor has run, no failure loses the edit, and the message says
 // where it is.
-[[noreturn]] void kept(const char* opening, const char* name, const char* ending) noexcept
+template <class... Parts>
+[[noreturn]] void kept(const Parts&... parts) noexcept
 {
-    cerr << opening << name << ending << "; record file " << now.name.record
-         << " is unchanged, the edited text is kept in " << now.name.text << "\n";
+    say(parts...);
+    cerr << "; record file " << now.name.record << " is unchanged, the edited text is kept in " << now.name.text
+         << "\n";
     leave(leaves::edit);
 }
 
@@ -379,6 +395,17 @@ void put_in_place() noexcept
         write_in_place();
 }
 
+// True when a new file can be made beside the record, as its new record
+// will be: a folder that may not be written, or a disk that is
+// write-protected, is found out before anything is edited.
+bool can_write_beside() noexcept
+{
+    if (!host::open_write(now.name.fresh, host::create | host::exclusive, 0600).is_open())
+        return false;
+    host::remove(now.name.fresh);
+    return true;
+}
+
 // An exact copy of the record, what is shown, and the record's text made
 // from it by fmsplit's rules, with a line end after the last field too; in
 // the private folder.  Files are closed before any failure is reported: an
@@ -467,9 +494,12 @@ int run(int argc, char** argv, const convert::program& p) noexcept
             fatal("Cannot open record file ", now.name.record, " for output");
         const char* folder = host::make_private_folder("fmedit");
         if (folder == nullptr)
-            fatal("Cannot make a folder for the text of record file ", now.name.record, "");
+            fatal("Cannot make a folder in ", host::temporary_folder(), " for the text of record file ",
+                  now.name.record);
         if (!make_names(now.name, now.name.record, folder))
             fatal("Not enough memory to edit record file ", now.name.record, "");
+        if (!can_write_beside())
+            fatal("Cannot write a new record file beside ", now.name.record, "");
         shown = show(record);
     }
     if (host::stopped())

@@ -229,13 +229,39 @@ const char* final_name(const char* name) noexcept
 
 // In TEMP, else TMP, else the current folder; two letters of prefix and
 // six of the run's own, an 8.3 name.
-const char* make_private_folder(const char* prefix) noexcept
+const char* temporary_folder() noexcept
 {
     const char* base = variable("TEMP");
     if (base == nullptr)
         base = variable("TMP");
-    if (base == nullptr)
-        base = ".";
+    return base != nullptr ? base : ".";
+}
+
+// The words for the errors a user can mend; any other is a disk error.
+const char* disk_trouble() noexcept
+{
+    if (dos_critical_seen == 0)
+        return nullptr;
+    dos_critical_seen = 0;
+    if (dos_critical_kind & 0x80)
+        return "a device reports an error";
+    static char words[32];
+    const char* what = dos_critical_error == 0   ? " is write-protected"
+                       : dos_critical_error == 2 ? " is not ready"
+                                                 : " reports a disk error";
+    std::strcpy(words, "drive ");
+    words[6] = static_cast<char>('A' + (dos_critical_drive & 0x1f));
+    words[7] = ':';
+    std::strcpy(words + 8, what);
+    return words;
+}
+
+// A name already there (5) leads to another; any other error, a critical
+// one among them, ends the search at once.
+const char* make_private_folder(const char* prefix) noexcept
+{
+    const char* base = temporary_folder();
+    dos_critical_seen = 0;
     const std::size_t n = std::strlen(base);
     char* name = static_cast<char*>(std::malloc(n + 10));
     if (name == nullptr || n + 10 > 120)
@@ -261,7 +287,7 @@ const char* make_private_folder(const char* prefix) noexcept
         r.dx = address(name);
         if (::dos::int21(r))
             return name;
-        if (r.ax != 5)
+        if (r.ax != 5 || dos_critical_seen != 0)
             return nullptr;
     }
     return nullptr;

@@ -88,6 +88,16 @@ bool remove(const char* name) noexcept;
 // such links apart, or cannot tell.
 const char* final_name(const char* name) noexcept;
 
+// The host's folder for temporary files: TMPDIR, else /tmp; on Windows
+// TMP, TEMP or the profile's; on DOS TEMP, else TMP, else the current
+// folder.  Held until the process ends.
+const char* temporary_folder() noexcept;
+
+// What the host last reported of a disk, since the last call, in words
+// for a message ("drive B: is write-protected"), or nullptr: only DOS
+// reports so, its critical errors, which fail the call that met them.
+const char* disk_trouble() noexcept;
+
 // Makes a new folder in the host's folder for temporary files that only
 // this user may enter, whatever the umask, under a name that starts with
 // prefix and that no other folder has.  Its name, held until the process

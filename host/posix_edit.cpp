@@ -227,11 +227,20 @@ const char* final_name(const char* name) noexcept
 
 // TMPDIR names the folder for temporary files where it is set.  mkdtemp
 // gives the folder the bits 0700 less the umask, so they are set again.
-const char* make_private_folder(const char* prefix) noexcept
+const char* temporary_folder() noexcept
 {
     const char* base = variable("TMPDIR");
-    if (base == nullptr)
-        base = "/tmp";
+    return base != nullptr ? base : "/tmp";
+}
+
+const char* disk_trouble() noexcept
+{
+    return nullptr;
+}
+
+const char* make_private_folder(const char* prefix) noexcept
+{
+    const char* base = temporary_folder();
     const std::size_t n = std::strlen(base) + std::strlen(prefix) + sizeof "/.XXXXXX";
     auto* name = static_cast<char*>(std::malloc(n));
     if (name == nullptr)

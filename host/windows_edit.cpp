@@ -255,6 +255,26 @@ HANDLE made_folder = INVALID_HANDLE_VALUE;
 
 } // namespace
 
+// Without the separator that GetTempPathW ends it with, but for a drive's
+// root.
+const char* temporary_folder() noexcept
+{
+    static const char* held = nullptr;
+    wchar_t base[MAX_PATH + 1];
+    DWORD n = ::GetTempPathW(MAX_PATH + 1, base);
+    if (held != nullptr || n == 0 || n > MAX_PATH)
+        return held != nullptr ? held : "";
+    if (n > 3 && base[n - 1] == L'\\')
+        base[n - 1] = L'\0';
+    held = narrow(base);
+    return held != nullptr ? held : "";
+}
+
+const char* disk_trouble() noexcept
+{
+    return nullptr;
+}
+
 // The folder for temporary files of the user (TMP, TEMP or the profile's)
 // is the user's own: a folder made in it is too.
 const char* make_private_folder(const char* prefix) noexcept

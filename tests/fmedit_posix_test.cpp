@@ -244,8 +244,8 @@ TEST(Record, ThroughASymbolicLinkTheLinkStays)
 }
 
 // A record whose folder may not be written cannot be written anew beside
-// itself: the old record stays whole, and the edit is kept.
-TEST(Record, InAFolderThatMayNotBeWrittenKeepsTheEdit)
+// itself: it is refused before the editor runs, with nothing made.
+TEST(Record, InAFolderThatMayNotBeWrittenIsRefusedBeforeTheEditor)
 {
     temp_dir dir;
     const std::string folder = dir / "ro";
@@ -255,14 +255,14 @@ TEST(Record, InAFolderThatMayNotBeWrittenKeepsTheEdit)
     ::chmod(folder.c_str(), 0555);
     start_options ordinary;
     ordinary.as_ordinary_user = true;
-    outcome o = edit(dir, {folder + "/rec"}, "sed -i s/CITY/TOWN/", ordinary);
+    outcome o = edit(dir, {folder + "/rec"}, script(dir, "editor", "touch " + (dir / "ran") + "\n"), ordinary);
     ::chmod(folder.c_str(), 0755);
-    const std::string text = kept_text(o.err);
     EXPECT_EQ(o.status, 255);
-    EXPECT_EQ(o.err, "Cannot write a new record file beside " + folder + "/rec; record file " + folder +
-                         "/rec is unchanged, the edited text is kept in " + text + "\r\n");
+    EXPECT_EQ(o.err, "Cannot write a new record file beside " + folder + "/rec\r\n");
     EXPECT_EQ(read_file(folder + "/rec"), "ID\xfe" "CITY");
-    EXPECT_EQ(read_file(text), "ID\r\nTOWN\r\n");
+    EXPECT_FALSE(std::filesystem::exists(host_path(dir / "ran")));
+    EXPECT_TRUE(nothing_left(dir));
+    EXPECT_EQ(count_in(folder), 1);
 }
 
 } // namespace

@@ -177,15 +177,17 @@ TEST_P(Refused, BeforeTheEditorWithNothingMade)
     const std::string record = dir / (c.record != nullptr ? c.record : "rec");
     start_options how;
     how.as_ordinary_user = c.as_ordinary_user;
+    std::string message = c.opening + record + c.ending;
     if (c.no_folder_for_the_text) {
         const std::string missing = dir / "missing";
         how.environment = {"TMPDIR=" + missing, "TMP=" + missing, "TEMP=" + missing};
+        message = "Cannot make a folder in " + missing + " for the text of record file " + record;
     }
     outcome o = edit(dir, {record}, editor_command(dir, 0, false), how);
     set_read_only(dir / "rec", false);
     EXPECT_EQ(o.status, 255);
     EXPECT_EQ(o.out, "");
-    EXPECT_EQ(o.err, c.opening + record + c.ending + "\r\n");
+    EXPECT_EQ(o.err, message + "\r\n");
     EXPECT_EQ(read_file(dir / "rec"), c.bytes);
     EXPECT_FALSE(exists(dir / "seen"));
     EXPECT_FALSE(exists(dir / "missing"));
@@ -207,8 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
         refusal_case{"ThatMayNotBeWritten", record_bytes, nullptr,
                      [](const temp_dir& d) { set_read_only(d / "rec", true); }, true, false,
                      "Cannot open record file ", " for output"},
-        refusal_case{"NoFolderForTheText", record_bytes, nullptr, no_prepare, false, true,
-                     "Cannot make a folder for the text of record file ", ""}),
+        refusal_case{"NoFolderForTheText", record_bytes, nullptr, no_prepare, false, true, "", ""}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(Usage, ExactlyOneName)

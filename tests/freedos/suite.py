@@ -64,6 +64,8 @@ class Check:
 
 
 RECORD = b"ID\xfeNAME\xfdALIAS\xfeCITY"
+WAITKEY = bytes.fromhex("b400cd16b8004ccd21")  # INT 16h 00h: waits for a key
+ENDED = bytes.fromhex("b045e6e9cd20")  # writes E to the debug console
 
 
 def redirection(work, image, programs, check):
@@ -204,7 +206,7 @@ def fmedit_interrupted(work, image, programs, check):
     with open(os.path.join(programs, "tests", "EDITOR.COM"), "rb") as f:
         editor = f.read()
     files = {"BIG": record, "EDITOR.COM": editor, "NEW": b"SHORT\r\n", "NOKEYS": b"",
-             "ENDED.COM": b"\xb0E\xe6\xe9\xcd\x20",
+             "ENDED.COM": ENDED,
              "ED.BAT": b"@A:\\EDITOR.COM 0 A:\\SEEN A:\\NEW %1\r\n@A:\\ENDED\r\n"}
     m = boot(work, image, programs, files,
              ["MD A:\\T", "SET TEMP=A:\\T", "SET EDITOR=A:\\ED.BAT"] +
@@ -246,7 +248,7 @@ def fmedit_question(work, image, programs, check):
     files = {"R": RECORD, "STUFF.COM": stuff_n, "BAD": b"ID\r\nNEW\rY\r\nCITY\r\n", "GOOD": good,
              "ED.BAT": b"@IF EXIST A:\\ONCE GOTO GOOD\r\n@A:\\STUFF\r\n@COPY A:\\BAD %1 > NUL\r\n"
                        b"@COPY A:\\BAD A:\\ONCE > NUL\r\n@GOTO END\r\n:GOOD\r\n@COPY A:\\GOOD %1 > NUL\r\n:END\r\n"}
-    files["WAITKEY.COM"] = bytes.fromhex("b400cd16b8004ccd21")  # INT 16h 00h: waits for a key
+    files["WAITKEY.COM"] = WAITKEY
     for keys, status in ((("y",), "0"), (("ctrl", "c"), "255"), (("ctrl", "pause"), "255")):
         case = os.path.join(work, keys[-1])
         os.makedirs(case)
@@ -293,6 +295,31 @@ def fmedit_edlin_write_protected(work, image, programs, check):
     check.equal("R", m.file("R"), b"ID\xfeNAME\xfdALIAS\xfeTOWN")
 
 
+def fmedit_write_protected(work, image, programs, check):
+    """A write-protected floppy is found out before the editor runs, and
+    the message names the drive and the cause: for a record on it, and for
+    TEMP on it."""
+    files = {"R": RECORD, "WAITKEY.COM": WAITKEY, "ENDED.COM": ENDED, "RAN.BAT": b"@COPY A:\\R A:\\RAN > NUL\r\n"}
+    m = boot(work, image, programs, files,
+             ["COPY A:\\R B:\\R > NUL", "MARK", "A:\\WAITKEY", "SET EDITOR=A:\\RAN.BAT", "SET TEMP=A:\\"] +
+             status_lines("S1", "FMEDIT B:\\R > O1") + ["SET TEMP=B:\\"] + status_lines("S2", "FMEDIT R > O2") +
+             ["SET EDITOR=", "ENDED", "A:\\WAITKEY"])
+    check.equal("B: made", m.reached(b"M"), True)
+    m.protect_b(True)
+    m.press("spc")
+    check.equal("both runs ended", m.reached(b"E"), True)
+    screen = "".join(m.screen().split("\n"))
+    m.press("spc")
+    check.equal("DOS ended", m.wait(), True)
+    for said in ("Cannot write a new record file beside B:\\R: drive B: is write-protected",
+                 "Cannot make a folder in B:\\ for the text of record file R: drive B: is write-protected"):
+        check.equal(f"said {said}", said in screen, True)
+    check.equal("S1", m.status("S1"), "255")
+    check.equal("S2", m.status("S2"), "255")
+    check.equal("the editor ran", m.file("RAN"), None)
+    check.equal("A: left as it was", [n for n in m.made() if n not in ("S1", "S2", "O1", "O2")], [])
+
+
 # A probe: writes the vectors of INT 24h and INT 23h, as it found them, to
 # standard output (offset and segment of each), and ends with 0.
 VECTORS = bytes.fromhex("b82435cd21891e2c018c062e01b82335cd21891e30018c063201"
@@ -331,6 +358,7 @@ CASES = {
     "FmeditHandlers": fmedit_handlers,
     "FmeditCtrlZ": fmedit_ctrl_z,
     "FmeditQuestion": fmedit_question,
+    "FmeditWriteProtected": fmedit_write_protected,
 }
 
 
