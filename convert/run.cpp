@@ -26,7 +26,7 @@ void check_arguments(int argc, const program& p) noexcept
     cerr << "Usage:\t" << p.usage << "\n";
     cerr << "\t" << p.description << "\n";
     cerr << p.notes;
-    cerr << "\tfmconvert " FMCONVERT_VERSION ", MIT licence; see the manual page fmsplit(1).\n";
+    cerr << "\tfmconvert " FMCONVERT_VERSION ", MIT licence; " FMCONVERT_GUIDE ".\n";
     cerr << "\n";
     textstream::exit(255);
 }

@@ -7,6 +7,7 @@
 #include "edit/names.hpp"
 #include "edit/options.hpp"
 #include "edit/review.hpp"
+#include "edit/say.hpp"
 #include "host/code_page.hpp"
 #include "host/edit.hpp"
 #include "textstream/console.hpp"
@@ -60,27 +61,19 @@ enum class leaves { nothing, edit, edit_and_new_record };
     textstream::exit(255);
 }
 
-// What failed, in the parts given, and what the host said of the disk
-// meanwhile, if anything.
-template <class... Parts>
-void say(const Parts&... parts) noexcept
-{
-    (cerr << ... << parts);
-    if (const char* trouble = host::disk_trouble())
-        cerr << ": " << trouble;
-}
-
+// A failure's message: what failed, in the parts given, and what the host
+// said of the disk meanwhile, if anything.
 template <class... Parts>
 [[noreturn]] void fatal(const Parts&... parts) noexcept
 {
-    say(parts...);
-    cerr << "\n";
+    const char* trouble = host::disk_trouble();
+    say_line({parts..., trouble != nullptr ? ": " : "", trouble != nullptr ? trouble : ""});
     leave(leaves::nothing);
 }
 
 [[noreturn]] void stopped_before_the_editor() noexcept
 {
-    cerr << "Stopped by " << host::stop_name() << "; record file " << now.name.record << " is unchanged\n";
+    say_line({"Stopped by ", host::stop_name(), "; record file ", now.name.record, " is unchanged"});
     leave(leaves::nothing);
 }
 
@@ -89,9 +82,9 @@ template <class... Parts>
 template <class... Parts>
 [[noreturn]] void kept(const Parts&... parts) noexcept
 {
-    say(parts...);
-    cerr << "; record file " << now.name.record << " is unchanged, the edited text is kept in " << now.name.text
-         << "\n";
+    const char* trouble = host::disk_trouble();
+    say_line({parts..., trouble != nullptr ? ": " : "", trouble != nullptr ? trouble : "", "; record file ",
+              now.name.record, " is unchanged, the edited text is kept in ", now.name.text});
     leave(leaves::edit);
 }
 
@@ -104,9 +97,8 @@ template <class... Parts>
 // edit would undo that change, so nothing is written.
 [[noreturn]] void changed_meanwhile() noexcept
 {
-    cerr << "Record file " << now.name.record
-         << " was changed by another program while it was edited; the edited text is kept in " << now.name.text
-         << "\n";
+    say_line({"Record file ", now.name.record,
+              " was changed by another program while it was edited; the edited text is kept in ", now.name.text});
     leave(leaves::edit);
 }
 
@@ -114,9 +106,9 @@ template <class... Parts>
 // damaged, and its new bytes and its old ones are both kept.
 [[noreturn]] void damaged() noexcept
 {
-    cerr << "Cannot write the new record into record file " << now.name.record
-         << ", which may be damaged; its complete new bytes are kept in " << now.name.fresh << ", its old bytes in "
-         << now.name.shown << ", the edited text in " << now.name.text << "\n";
+    say_line({"Cannot write the new record into record file ", now.name.record,
+              ", which may be damaged; its complete new bytes are kept in ", now.name.fresh, ", its old bytes in ",
+              now.name.shown, ", the edited text in ", now.name.text});
     leave(leaves::edit_and_new_record);
 }
 
@@ -124,8 +116,8 @@ template <class... Parts>
 // could the new one take it: both are kept, and the message says where.
 [[noreturn]] void not_in_place() noexcept
 {
-    cerr << "Record file " << now.name.record << " is not in its place: its old bytes are in " << now.name.aside
-         << ", its complete new bytes in " << now.name.fresh << ", the edited text in " << now.name.text << "\n";
+    say_line({"Record file ", now.name.record, " is not in its place: its old bytes are in ", now.name.aside,
+              ", its complete new bytes in ", now.name.fresh, ", the edited text in ", now.name.text});
     leave(leaves::edit_and_new_record);
 }
 
@@ -133,8 +125,8 @@ template <class... Parts>
 // was shown: there is no edit to keep.
 [[noreturn]] void nothing_edited(const char* editor, bool started) noexcept
 {
-    cerr << (started ? "Editor " : "Cannot start editor ") << editor << (started ? " failed" : "") << "; record file "
-         << now.name.record << " is unchanged\n";
+    say_line({started ? "Editor " : "Cannot start editor ", editor, started ? " failed" : "", "; record file ",
+              now.name.record, " is unchanged"});
     leave(leaves::nothing);
 }
 
@@ -255,8 +247,8 @@ bool unchanged() noexcept
 // run's, and nothing more is read or written there.
 [[noreturn]] void folder_moved() noexcept
 {
-    cerr << "The folder " << now.name.folder << " of the edited text was moved or replaced while it was edited; record file "
-         << now.name.record << " is unchanged\n";
+    say_line({"The folder ", now.name.folder, " of the edited text was moved or replaced while it was edited; "
+              "record file ", now.name.record, " is unchanged"});
     leave(leaves::edit);
 }
 
@@ -288,14 +280,14 @@ void edit_text(const findings& shown) noexcept
         if (why != nullptr && !host::can_ask())
             kept(why, "", "");
         if (why != nullptr)
-            cerr << why << "\n";
+            say_line({why});
         if (why == nullptr || (confirmable && asked("Write the record without them (y/n)? "))) {
             why = join_edit();
             if (why == nullptr)
                 return;
             if (!host::can_ask())
                 kept(why, "", "");
-            cerr << why << "\n";
+            say_line({why});
         }
         if (!asked("Edit the text again (y/n)? "))
             kept(why, "", "");
@@ -476,8 +468,8 @@ int run(int argc, char** argv, const convert::program& p) noexcept
     if (now.converting && !letters.load(now.page)) {
         message number;
         number.number(now.page, 10, 1);
-        cerr << "Code page " << number.text
-             << " cannot be converted on this system; --code-page=none edits the record's bytes as they are\n";
+        say_line({"Code page ", number.text,
+                  " cannot be converted on this system; --code-page=none edits the record's bytes as they are"});
         textstream::exit(255);
     }
     host::catch_stops();

@@ -2,6 +2,7 @@
 
 #include "edit/letters.hpp"
 #include "edit/message.hpp"
+#include "edit/say.hpp"
 #include "host/code_page.hpp"
 #include "host/edit.hpp"
 #include "textstream/console.hpp"
@@ -12,13 +13,12 @@ namespace edit {
 
 namespace {
 
-using textstream::cerr;
 
 // A code page that cannot be shown is refused, named as the user gave it
 // and where.
 [[noreturn]] void unsupported(const char* name, const char* whose) noexcept
 {
-    cerr << "Code page " << name << whose << " is not supported; use " << supported_list << "\n";
+    say_line({"Code page ", name, whose, " is not supported; use ", supported_list});
     textstream::exit(255);
 }
 
@@ -64,10 +64,10 @@ command_line read_command_line(int argc, char** argv, const convert::program& p)
         } else if (options && std::strcmp(a, code_page_option) == 0 && i + 1 < argc) {
             option = argv[++i];
         } else if (options && std::strcmp(a, code_page_option) == 0) {
-            cerr << "Option " << a << " needs a code page\n";
+            say_line({"Option ", a, " needs a code page"});
             convert::check_arguments(0, p);
         } else if (options && a[0] == '-' && a[1] != '\0') {
-            cerr << "Unknown option " << a << "\n";
+            say_line({"Unknown option ", a});
             convert::check_arguments(0, p);
         } else {
             record = a;

@@ -396,6 +396,16 @@ bool read_answer(char& c) noexcept
     return !stopped();
 }
 
+// The BIOS keeps the columns of the screen at 0040:004Ah.
+unsigned screen_width() noexcept
+{
+    unsigned err = 0;
+    if (!device_word(2, err) || (err & 0x82) != 0x82)
+        return 0;
+    const unsigned columns = ::dos::far_word(0x40, 0x4a);
+    return columns >= 40 && columns <= 255 ? columns : 80;
+}
+
 bool answers_take_one_key() noexcept
 {
     return true;

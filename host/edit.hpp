@@ -147,6 +147,11 @@ const char* plain_editor() noexcept;
 // could not be started.
 int run_command(const char* command, const char* argument) noexcept;
 
+// The width of the screen that standard error is, in characters, where
+// messages are broken at blanks to fit it (DOS's console); 0 where the
+// terminal itself folds them, or standard error is no screen.
+unsigned screen_width() noexcept;
+
 // True when both standard input and standard error are a terminal, where
 // a user can be asked.
 bool can_ask() noexcept;

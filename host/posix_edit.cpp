@@ -407,6 +407,11 @@ bool read_answer(char& c) noexcept
     }
 }
 
+unsigned screen_width() noexcept
+{
+    return 0;
+}
+
 bool answers_take_one_key() noexcept
 {
     return false;

@@ -455,6 +455,11 @@ bool read_answer(char& c) noexcept
     return ::ReadFile(::GetStdHandle(STD_INPUT_HANDLE), &c, 1, &got, nullptr) != 0 && got == 1 && noted == 0;
 }
 
+unsigned screen_width() noexcept
+{
+    return 0;
+}
+
 bool answers_take_one_key() noexcept
 {
     return false;

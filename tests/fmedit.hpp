@@ -22,7 +22,7 @@ inline std::string edit_usage()
            "\t858, 860, 861, 862, 863, 865, 866, or none for its bytes as they are;\r\n"
            "\telse FMEDIT_CODE_PAGE says, else the system, else 437.\r\n"
            "\tExit status 0 when record is written or unchanged, 255 on any error.\r\n"
-           "\tfmconvert " FMCONVERT_VERSION ", MIT licence; see the manual page fmsplit(1).\r\n\r\n";
+           "\tfmconvert " FMCONVERT_VERSION ", MIT licence; " FMCONVERT_GUIDE ".\r\n\r\n";
 }
 
 // The text fmedit shows for a record: a line a field, each ended by CR LF.

@@ -149,7 +149,7 @@ TEST(Usage, WrongArgumentCountPrintsUsageAndTouchesNothing)
     const std::string notice =
         "\tfile1 is only read, never changed; file2 is created, or emptied if it exists.\r\n"
         "\tExit status 0 when file2 is complete, 255 on any error.\r\n"
-        "\tfmconvert " FMCONVERT_VERSION ", MIT licence; see the manual page fmsplit(1).\r\n"
+        "\tfmconvert " FMCONVERT_VERSION ", MIT licence; " FMCONVERT_GUIDE ".\r\n"
         "\r\n";
     const std::string split_usage =
         "\r\nUsage:\tfmsplit file1 file2\r\n"

@@ -85,6 +85,29 @@ struct [[gnu::packed]] exec_block {
     unsigned short fcb2_offset, fcb2_segment;
 };
 
+// An editor may end with the cursor inside a line (EDLIN after "Abort edit
+// (Y/N)? Y"): what comes next is to start on a line of its own.  The BIOS
+// keeps the cursor's column at 0040:0050h; the line end goes to the first
+// of standard error and standard output that is the console.
+void fresh_line() noexcept
+{
+    if (::dos::far_byte(0x40, 0x50) == 0)
+        return;
+    for (unsigned handle : {2u, 1u}) {
+        unsigned word = 0;
+        if (!::dos::device_info(static_cast<int>(handle), word) || (word & 0x82) != 0x82)
+            continue;
+        static const char line_end[] = "\r\n";
+        registers w;
+        w.ax = 0x4000;
+        w.bx = handle;
+        w.cx = 2;
+        w.dx = address(line_end);
+        ::dos::int21(w);
+        return;
+    }
+}
+
 } // namespace
 
 // EDLIN and EDIT read a text up to its first Ctrl-Z, as DOS's own text
@@ -158,6 +181,7 @@ int run_command(const char* command, const char* argument) noexcept
     ::dos::parent_handlers();
     const bool started = ::dos::int21(r);
     ::dos::own_handlers();
+    fresh_line();
     if (!started)
         return -1;
     registers code;

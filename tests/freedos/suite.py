@@ -169,7 +169,7 @@ def fmedit_batch_editor(work, image, programs, check):
     check.equal("S3", m.status("S3"), "255")
     check.equal("R3", m.file("R3"), other)
     kept = sorted(name for folder in listing(m, "T") for name in listing(m, f"T/{folder}"))
-    check.equal("what TEMP keeps", kept, ["EDITED.REC", "R2.TXT", "R3.TXT", "SHOWN.REC", "SHOWN.REC"])
+    check.equal("what TEMP keeps", kept, ["R2.TXT", "R3.TXT", "SHOWN.REC", "SHOWN.REC"])
 
 
 def fmedit_edlin(work, image, programs, check):
@@ -308,16 +308,37 @@ def fmedit_write_protected(work, image, programs, check):
     m.protect_b(True)
     m.press("spc")
     check.equal("both runs ended", m.reached(b"E"), True)
-    screen = "".join(m.screen().split("\n"))
+    lines = m.screen().split("\n")
     m.press("spc")
     check.equal("DOS ended", m.wait(), True)
+    words = " ".join(" ".join(lines).split())
     for said in ("Cannot write a new record file beside B:\\R: drive B: is write-protected",
                  "Cannot make a folder in B:\\ for the text of record file R: drive B: is write-protected"):
-        check.equal(f"said {said}", said in screen, True)
+        check.equal(f"said {said}", said in words, True)
+    check.equal("lines that run to the screen's edge", [line for line in lines if line[79] != " "], [])
     check.equal("S1", m.status("S1"), "255")
     check.equal("S2", m.status("S2"), "255")
     check.equal("the editor ran", m.file("RAN"), None)
     check.equal("A: left as it was", [n for n in m.made() if n not in ("S1", "S2", "O1", "O2")], [])
+
+
+def fmedit_edlin_quit(work, image, programs, check):
+    """EDLIN quit at the keyboard leaves the cursor after its question
+    "Abort edit (Y/N)? Y": FMEDIT's message starts on a line of its own."""
+    m = boot(work, image, programs, {"R": RECORD, "WAITKEY.COM": WAITKEY, "ENDED.COM": ENDED},
+             ["SET EDITOR=A:\\EDLIN.COM", "MARK"] + status_lines("S1", "FMEDIT R") +
+             ["SET EDITOR=", "ENDED", "A:\\WAITKEY"])
+    check.equal("the run started", m.reached(b"M"), True)
+    check.equal("EDLIN asks for a command", m.shows("*"), True)
+    m.type("Q\r")
+    check.equal("EDLIN asks", m.shows("Abort edit (Y/N)?"), True)
+    m.type("Y")
+    check.equal("the run ended", m.reached(b"E"), True)
+    lines = m.screen().split("\n")
+    m.press("spc")
+    check.equal("DOS ended", m.wait(), True)
+    check.equal("S1", m.status("S1"), "0")
+    check.equal("the message on a line of its own", "Record file R is unchanged" in [l.rstrip() for l in lines], True)
 
 
 # A probe: writes the vectors of INT 24h and INT 23h, as it found them, to
@@ -354,6 +375,7 @@ CASES = {
     "FmeditBatchEditor": fmedit_batch_editor,
     "FmeditEdlin": fmedit_edlin,
     "FmeditEdlinWriteProtected": fmedit_edlin_write_protected,
+    "FmeditEdlinQuit": fmedit_edlin_quit,
     "FmeditCtrlC": fmedit_interrupted,
     "FmeditHandlers": fmedit_handlers,
     "FmeditCtrlZ": fmedit_ctrl_z,
