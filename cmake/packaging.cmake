@@ -71,10 +71,12 @@ else()
   file(CREATE_LINK fmsplit.1.gz ${doc}/fmjoin.1.gz SYMBOLIC)
   file(CREATE_LINK fmsplit.1.gz ${doc}/fmedit.1.gz SYMBOLIC)
   file(CREATE_LINK fmsplit.1.gz ${doc}/git-merge-record.1.gz SYMBOLIC)
+  file(CREATE_LINK fmsplit.1.gz ${doc}/git-mergetool-record.1.gz SYMBOLIC)
   install(FILES ${doc}/fmsplit.1.gz ${doc}/fmjoin.1.gz ${doc}/fmedit.1.gz ${doc}/git-merge-record.1.gz
-    DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  # The merge driver for records kept in git, beside the programs it runs.
-  install(PROGRAMS contrib/git-merge-record DESTINATION ${CMAKE_INSTALL_BINDIR})
+    ${doc}/git-mergetool-record.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # The merge driver and the merge tool for records kept in git, beside the
+  # programs they run.
+  install(PROGRAMS contrib/git-merge-record contrib/git-mergetool-record DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES README.md LICENSE doc/copyright ${doc}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 

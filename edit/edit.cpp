@@ -33,6 +33,7 @@ struct state {
     std::uint64_t shown_digest = 0; // of the copy of what was shown, as it was written
     unsigned page = 0;              // the record's code page, 0 for none
     bool converting = false;        // whether its text is in the editor's UTF-8
+    bool conflict = false;          // whether a marker line refuses the text
 };
 
 state now;
@@ -252,6 +253,19 @@ bool unchanged() noexcept
     leave(leaves::edit);
 }
 
+// Why a merge's conflict is not resolved yet: the first line of the text
+// that is one of git's conflict markers; nullptr when there is none.
+const char* unresolved() noexcept
+{
+    std::size_t line = 0;
+    if (!first_marker(now.name.text, line)) {
+        if (host::stopped())
+            stopped();
+        kept("Cannot read the edited text", "", "");
+    }
+    return line == 0 ? nullptr : marker_left(line);
+}
+
 // Runs the editor until it saves a text that can stand for the record, and
 // joins it: on a terminal the user may edit a refused text again, or have
 // a text that lost its high bytes written all the same.
@@ -275,6 +289,8 @@ void edit_text(const findings& shown) noexcept
         }
         bool confirmable = false;
         const char* why = refusal(edited, shown, now.converting, confirmable);
+        if (why == nullptr && now.conflict)
+            why = unresolved();
         if (why != nullptr && edited.ctrl_z && host::editors_stop_at_ctrl_z())
             kept("The edited text holds a Ctrl-Z, after which DOS editors read nothing: it is not edited again", "", "");
         if (why != nullptr && !host::can_ask())
@@ -464,6 +480,7 @@ int run(int argc, char** argv, const convert::program& p) noexcept
     const command_line line = read_command_line(argc, argv, p);
     now.name.record = line.record;
     now.page = line.page;
+    now.conflict = line.conflict;
     now.converting = now.page != 0 && host::editor_utf8();
     if (now.converting && !letters.load(now.page)) {
         message number;

@@ -1,5 +1,6 @@
 #include "edit/files.hpp"
 
+#include "edit/markers.hpp"
 #include "host/edit.hpp"
 #include "textstream/filebuf.hpp"
 
@@ -44,12 +45,16 @@ bool digest_of(const char* name, std::uint64_t& value) noexcept
     return true;
 }
 
-bool scan_text(const char* name, findings& found) noexcept
+namespace {
+
+// Feeds what the text holds to look, a block at a time: false when it
+// cannot be read, is no plain file, or a stop is noted on the way.
+template <class Looker>
+bool look_through(const char* name, Looker& look) noexcept
 {
     host::file f = host::open_text(name);
     if (!f.is_open())
         return false;
-    scanner scan;
     unsigned char block[block_size];
     for (;;) {
         if (host::stopped())
@@ -57,12 +62,30 @@ bool scan_text(const char* name, findings& found) noexcept
         const long got = host::read(f, block, sizeof block);
         if (got < 0)
             return false;
-        if (got == 0) {
-            found = scan.finish();
+        if (got == 0)
             return true;
-        }
-        scan.feed(block, static_cast<std::size_t>(got));
+        look.feed(block, static_cast<std::size_t>(got));
     }
+}
+
+} // namespace
+
+bool scan_text(const char* name, findings& found) noexcept
+{
+    scanner scan;
+    if (!look_through(name, scan))
+        return false;
+    found = scan.finish();
+    return true;
+}
+
+bool first_marker(const char* name, std::size_t& line) noexcept
+{
+    marker_finder find;
+    if (!look_through(name, find))
+        return false;
+    line = find.finish();
+    return true;
 }
 
 bool same_bytes(const host::file& a, const host::file& b, bool& failed) noexcept

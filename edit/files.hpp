@@ -30,6 +30,10 @@ bool digest_of(const char* name, std::uint64_t& value) noexcept;
 // stop is noted on the way.
 bool scan_text(const char* name, findings& found) noexcept;
 
+// The number of the first line of the text that is one of git's conflict
+// markers, in line, 0 for none; false as scan_text() is.
+bool first_marker(const char* name, std::size_t& line) noexcept;
+
 // True when a and b hold the same bytes from where each stands; failed
 // tells whether either could not be read.
 bool same_bytes(const host::file& a, const host::file& b, bool& failed) noexcept;

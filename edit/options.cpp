@@ -51,7 +51,7 @@ command_line read_command_line(int argc, char** argv, const convert::program& p)
     const char* option = nullptr;
     const char* record = nullptr;
     int names = 0;
-    bool options = true;
+    bool options = true, conflict = false;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         constexpr const char code_page_option[] = "--code-page";
@@ -63,6 +63,8 @@ command_line read_command_line(int argc, char** argv, const convert::program& p)
             option = a + length + 1;
         } else if (options && std::strcmp(a, code_page_option) == 0 && i + 1 < argc) {
             option = argv[++i];
+        } else if (options && std::strcmp(a, "--conflict") == 0) {
+            conflict = true;
         } else if (options && std::strcmp(a, code_page_option) == 0) {
             say_line({"Option ", a, " needs a code page"});
             convert::check_arguments(0, p);
@@ -75,7 +77,7 @@ command_line read_command_line(int argc, char** argv, const convert::program& p)
         }
     }
     convert::check_arguments(names + 1, p);
-    return {record, chosen_code_page(option)};
+    return {record, chosen_code_page(option), conflict};
 }
 
 } // namespace edit

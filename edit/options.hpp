@@ -9,6 +9,7 @@ namespace edit {
 struct command_line {
     const char* record; // the record's name as typed
     unsigned page;      // its code page, 0 for none
+    bool conflict;      // a merge's conflict to resolve: no marker line may stay
 };
 
 // Reads the command line; the code page is --code-page, else

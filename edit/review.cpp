@@ -42,4 +42,14 @@ const char* stopped_join(const taken& t, unsigned page) noexcept
     return why.text;
 }
 
+const char* marker_left(std::size_t line) noexcept
+{
+    static message why;
+    why = message();
+    why << "Line ";
+    why.number(static_cast<unsigned long>(line), 10, 1)
+        << " of the edited text is a conflict marker: the conflict is not resolved";
+    return why.text;
+}
+
 } // namespace edit

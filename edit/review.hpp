@@ -21,4 +21,8 @@ const char* refusal(const findings& edited, const findings& shown, bool converte
 // byte that is not UTF-8.  Held until the next call.
 const char* stopped_join(const taken& t, unsigned page) noexcept;
 
+// Why a merge's conflict is not resolved: line is a conflict marker.  Held
+// until the next call.
+const char* marker_left(std::size_t line) noexcept;
+
 } // namespace edit

@@ -212,6 +212,46 @@ INSTANTIATE_TEST_SUITE_P(
         refusal_case{"NoFolderForTheText", record_bytes, nullptr, no_prepare, false, true, "", ""}),
     [](const auto& param) { return std::string(param.param.name); });
 
+// A merge's conflict, edited with --conflict: a text that still holds one
+// of git's marker lines is refused with its line and kept; a resolved one
+// is written.  Without the option a marker is a field as any other.
+TEST(Conflict, IsWrittenOnlyOnceNoMarkerIsLeft)
+{
+    const std::string conflict = "ID\xfe<<<<<<< ours\xfeJOAN\xfe=======\xfeJILL\xfe>>>>>>> theirs\xfe" "CITY";
+    const struct {
+        const char* name;
+        const char* edited;
+        bool option;
+        std::string after;
+        std::string message;
+    } cases[] = {
+        {"Resolved", "ID\r\nJILL\r\nCITY\r\n", true, "ID\xfeJILL\xfe" "CITY", ""},
+        {"MarkerLeft", "ID\r\nJILL\r\n>>>>>>> theirs\r\nCITY\r\n", true, conflict,
+         "Line 3 of the edited text is a conflict marker: the conflict is not resolved"},
+        {"WithoutTheOption", "ID\r\nJILL\r\n=======\r\nCITY\r\n", false, "ID\xfeJILL\xfe=======\xfe" "CITY", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_dir dir;
+        write_file(dir / "rec", conflict);
+        write_file(dir / "edited", c.edited);
+        std::vector<std::string> args = {dir / "rec"};
+        if (c.option)
+            args.insert(args.begin(), "--conflict");
+        outcome o = edit(dir, args, editor_command(dir, 0, true));
+        EXPECT_EQ(read_file(dir / "rec"), c.after);
+        if (c.message.empty()) {
+            EXPECT_EQ(o.status, 0) << o.err;
+            continue;
+        }
+        const std::string text = kept_text(o.err);
+        EXPECT_EQ(o.status, 255);
+        EXPECT_EQ(o.err, c.message + "; record file " + (dir / "rec") + " is unchanged, the edited text is kept in " +
+                             text + "\r\n");
+        EXPECT_EQ(read_file(text), c.edited);
+    }
+}
+
 TEST(Usage, ExactlyOneName)
 {
     temp_dir dir;

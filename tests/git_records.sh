@@ -3,7 +3,8 @@
 # one line out and one line in, its letters as letters, through fmsplit and
 # iconv as a textconv, and
 # git-merge-record merges two branches field by field, or leaves a conflict
-# with our version as it was.
+# with our version as it was, which git-mergetool-record resolves in the
+# editor through fmedit.
 #     git_records.sh FOLDER_OF_THE_PROGRAMS GIT_MERGE_RECORD
 set -eu
 PATH="$(cd "$1" && pwd):$(cd "$(dirname "$2")" && pwd):$PATH"
@@ -74,5 +75,57 @@ merge same-field cust.rec 'SMITH\376JILL\37612 HIGH ST\376SPRINGFIELD\376MO' \
     'SMITH\376JOAN\37612 HIGH ST\376SPRINGFIELD\376MO'
 merge no-round-trip crlf.rec 'A\rB\376X\376D\376E' 'A\rB\376C\376D\376Y' 1 'A\rB\376C\376D\376Y'
 
-[ "$failed" -eq 0 ] && echo "records in git: diff and merges as expected"
+# Conflicts resolved with git mergetool, through fmedit with an editor that
+# saves the bytes of ../edited over the text, or leaves it as it is.
+git config mergetool.record.cmd 'git-mergetool-record "$BASE" "$LOCAL" "$REMOTE" "$MERGED"'
+git config mergetool.record.trustExitCode true
+git config mergetool.keepBackup false
+printf '#!/bin/sh\n[ -e "%s" ] && cp "%s" "$1"\nexit 0\n' "$work/edited" "$work/edited" > ../editor
+chmod +x ../editor
+mergetool() { # name, file, base, theirs, ours, edited text or -, expected status, expected record, message
+    name=$1 file=$2 edited=$6 want=$7 record=$8 said=$9
+    printf "$3" > "$file"
+    git commit -q --allow-empty -am "base: $name"
+    git checkout -q -b "tool-$name" main
+    printf "$4" > "$file"
+    git commit -qam "theirs: $name"
+    git checkout -q main
+    printf "$5" > "$file"
+    git commit -qam "ours: $name"
+    git merge -q --no-edit "tool-$name" > /dev/null 2>&1 && fail "$name: the merge had no conflict"
+    rm -f "$work/edited"
+    [ "$edited" = - ] || printf "$edited" > "$work/edited"
+    status=0
+    EDITOR=../editor VISUAL= FMEDIT_CODE_PAGE=none git mergetool --tool=record --no-prompt "$file" \
+        < /dev/null > ../said 2>&1 || status=$?
+    [ "$status" -eq "$want" ] || fail "$name: git mergetool ended with $status: $(cat ../said)"
+    printf "$record" | cmp -s - "$file" || fail "$name: $file holds $(od -c "$file" | head -3)"
+    grep -q "$said" ../said || fail "$name: git mergetool said $(cat ../said)"
+    if [ "$want" -eq 0 ]; then
+        [ -z "$(git ls-files -u "$file")" ] || fail "$name: $file is still a conflict"
+    else
+        [ -n "$(git ls-files -u "$file")" ] || fail "$name: $file is no conflict any more"
+    fi
+    git merge --abort > /dev/null 2>&1 || true
+    git reset -q --hard main
+}
+
+base='SMITH\376JOHN\37612 HIGH ST\376SPRINGFIELD\376IL'
+# Theirs kept, and a field added; the conflict is resolved.
+mergetool resolved cust.rec "$base" 'SMITH\376JILL\37612 HIGH ST\376SPRINGFIELD\376IL' \
+    'SMITH\376JOAN\37612 HIGH ST\376SPRINGFIELD\376IL' 'SMITH\r\nJILL\r\n12 HIGH ST\r\nSPRINGFIELD\r\nIL\r\nUSA\r\n' 0 \
+    'SMITH\376JILL\37612 HIGH ST\376SPRINGFIELD\376IL\376USA' 'FMEDIT completed'
+# An editor that saves nothing, and one that leaves a marker: ours stays,
+# and so does the conflict.
+mergetool unresolved cust.rec "$base" 'SMITH\376JILL\37612 HIGH ST\376SPRINGFIELD\376IL' \
+    'SMITH\376JOAN\37612 HIGH ST\376SPRINGFIELD\376IL' - 1 \
+    'SMITH\376JOAN\37612 HIGH ST\376SPRINGFIELD\376IL' 'Line 2 of the edited text is a conflict marker'
+mergetool marker-left cust.rec "$base" 'SMITH\376JILL\37612 HIGH ST\376SPRINGFIELD\376IL' \
+    'SMITH\376JOAN\37612 HIGH ST\376SPRINGFIELD\376IL' 'SMITH\r\nJILL\r\n=======\r\n12 HIGH ST\r\nSPRINGFIELD\r\nIL\r\n' 1 \
+    'SMITH\376JOAN\37612 HIGH ST\376SPRINGFIELD\376IL' 'Line 3 of the edited text is a conflict marker'
+# A version with a CR inside a field is no text to merge: ours stays.
+mergetool no-round-trip crlf.rec 'A\rB\376C\376D\376E' 'A\rB\376X\376D\376E' 'A\rB\376C\376D\376Y' - 1 'A\rB\376C\376D\376Y' \
+    'does not come back unchanged through fmsplit and fmjoin'
+
+[ "$failed" -eq 0 ] && echo "records in git: diff, merges and merge tool as expected"
 exit "$failed"

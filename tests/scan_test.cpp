@@ -1,5 +1,6 @@
 // What fmedit finds in a record's text and in the edited text, whatever the
 // blocks the bytes come in.
+#include "edit/markers.hpp"
 #include "edit/scan.hpp"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,38 @@ TEST(Scan, MarksOfAnotherEncodingAndBytesATextCannotKeep)
         EXPECT_TRUE(scan("A\xfd", block).high);
         EXPECT_TRUE(scan("caf\xc3\xa9\r\n", block).high) << "a letter in UTF-8";
         EXPECT_TRUE(scan("A\r\nB", block).cr);
+    }
+}
+
+// The first line that is one of git's conflict markers, whatever the
+// blocks the bytes come in; a field that only looks like one is none.
+TEST(Markers, TheFirstMarkerLineIsFound)
+{
+    const struct {
+        const char* bytes;
+        std::size_t line;
+    } cases[] = {
+        {"ID\r\n<<<<<<< ours\r\nJOAN\r\n=======\r\nJILL\r\n>>>>>>> theirs\r\n", 2},
+        {"ID\r\nJOAN\r\n=======\r\n", 3},
+        {"ID\r\n>>>>>>> theirs", 2},
+        {"ID\n||||||| base\n", 2},
+        {"<<<<<<<\r\n", 1},
+        {"ID\r\nJOAN\r\n", 0},
+        {"<<<<<< six\r\n<<<<<<<< eight\r\n======= x\r\n<<<<<<<x\r\n<<<<<<<\rx\r\n", 0},
+        {"A <<<<<<< inside\r\n\r\n", 0},
+        {"A\r\n=======\r", 2},
+        {"", 0},
+    };
+    for (const auto& c : cases) {
+        const std::string bytes = c.bytes;
+        for (std::size_t block = 1; block <= bytes.size() + 1; ++block) {
+            SCOPED_TRACE(bytes + " in blocks of " + std::to_string(block));
+            edit::marker_finder f;
+            const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+            for (std::size_t at = 0; at < bytes.size(); at += block)
+                f.feed(p + at, std::min(block, bytes.size() - at));
+            EXPECT_EQ(f.finish(), c.line);
+        }
     }
 }
 
