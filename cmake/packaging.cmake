@@ -95,6 +95,9 @@ set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_THREADS 1)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/packages)
+# The two zips hold their files at the top, alike: DOS cannot make the
+# long-named folder a zip of its own would bring, and Windows's "Extract
+# All" makes a folder named after the zip by itself.
 if(FMCONVERT_DOS)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME fmconvert-${PROJECT_VERSION}-dos)
@@ -103,6 +106,7 @@ if(FMCONVERT_DOS)
 elseif(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME fmconvert-${PROJECT_VERSION}-windows-x86_64)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 else()
   set(CPACK_GENERATOR TGZ DEB)
   set(CPACK_PACKAGE_FILE_NAME fmconvert-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
