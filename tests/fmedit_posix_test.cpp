@@ -471,16 +471,20 @@ TEST(Record, NamesAndFilesOfEveryKind)
 // asks with the next answer, and types keys once the terminal shows ready:
 // the exit status, and all it wrote there.  A run that shows nothing for
 // twenty seconds is ended.
-outcome edit_on_terminal(const temp_dir& dir, const std::string& record, const std::string& editor,
+outcome edit_on_terminal(const temp_dir& dir, const std::vector<std::string>& args, const std::string& editor,
                          const std::vector<std::string>& answers, start_options more = {},
                          const std::string& ready = "", const std::string& keys = "")
 {
     const start_options how = edit_options(dir, editor, more);
+    std::vector<char*> argv = {const_cast<char*>(fmedit.c_str())};
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     int terminal = -1;
     const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
     if (pid == 0) {
         change_environment(how.environment);
-        ::execl(fmedit.c_str(), fmedit.c_str(), record.c_str(), static_cast<char*>(nullptr));
+        ::execv(fmedit.c_str(), argv.data());
         ::_exit(122);
     }
     std::string shown;
@@ -532,6 +536,7 @@ TEST(EditAgain, OnATerminalTheUserIsAsked)
         int status;
         std::string after;
         const char* page = "none";
+        const char* option = nullptr;
     } cases[] = {
         {"YesThenAGoodSave", "A\r\nB\x1a\r\n", {"y"}, "The edited text holds a Ctrl-Z", 0, "A\xfe" "B\xfd" "D"},
         {"No", "A\r\nB\x1a\r\n", {"n"}, "The edited text holds a Ctrl-Z", 255, "A\xfe" "B\xfd" "C"},
@@ -542,6 +547,9 @@ TEST(EditAgain, OnATerminalTheUserIsAsked)
         {"NoByteThenAGoodSave", "A\r\nB\u20ac\r\n", {"y"},
          "Line 2 of the edited text holds U+20AC (\u20ac), which code page 437 has no byte for", 0,
          "A\xfe" "B\xfd" "D", "437"},
+        {"MarkerThenAGoodSave", "A\r\n=======\r\nB\xfd" "C\r\n", {"y"},
+         "Line 2 of the edited text is a conflict marker: the conflict is not resolved", 0, "A\xfe" "B\xfd" "D", "none",
+         "--conflict"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -556,7 +564,10 @@ TEST(EditAgain, OnATerminalTheUserIsAsked)
                                                              " \"$1\"; fi\n");
         start_options how;
         how.environment = {"LC_ALL=C.UTF-8", "FMEDIT_CODE_PAGE=" + std::string(c.page)};
-        outcome o = edit_on_terminal(dir, dir / "rec", editor, c.answers, how);
+        std::vector<std::string> args = {dir / "rec"};
+        if (c.option != nullptr)
+            args.insert(args.begin(), c.option);
+        outcome o = edit_on_terminal(dir, args, editor, c.answers, how);
         EXPECT_EQ(o.status, c.status) << o.err;
         EXPECT_EQ(read_file(dir / "rec"), c.after);
         EXPECT_NE(o.err.find(std::string(c.refusal) + "\r\r\n"), std::string::npos) << o.err;
@@ -581,7 +592,7 @@ TEST(RealEditor, NanoTypedIntoOnATerminal)
     start_options how;
     how.environment = {"HOME=" + dir.name(), "TERM=xterm", "LC_ALL=C.UTF-8", "FMEDIT_CODE_PAGE=437"};
     const std::string down = "\x1b[B", end_of_line = "\x05", save = "\x13", leave = "\x18";
-    outcome o = edit_on_terminal(dir, dir / "rec", "nano", {}, how, "Read 3 lines",
+    outcome o = edit_on_terminal(dir, {dir / "rec"}, "nano", {}, how, "Read 3 lines",
                                  down + end_of_line + "\u00e9\u00b2" + save + leave);
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(read_file(dir / "rec"), "ID\xfe" "Ren\x82\x82\xfd\xfe" "X");
@@ -597,7 +608,7 @@ TEST(Editor, CtrlCIsTheEditorsOwn)
     write_file(dir / "rec", "A\xfe" "B");
     const std::string editor = script(dir, "editor", "trap 'echo caught' INT\necho ready\nread line\n"
                                                       "sed -i s/B/C/ \"$1\"\n");
-    outcome o = edit_on_terminal(dir, dir / "rec", editor, {}, {}, "ready", "\x03go\n");
+    outcome o = edit_on_terminal(dir, {dir / "rec"}, editor, {}, {}, "ready", "\x03go\n");
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(read_file(dir / "rec"), "A\xfe" "C");
     EXPECT_TRUE(nothing_left(dir));
