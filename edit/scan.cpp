@@ -20,7 +20,6 @@ void scanner::feed(const unsigned char* p, std::size_t n) noexcept
             if ((b >= 0x20 && b < 0x80) || b == LF) {
                 ++end;
             } else if (b == CR && end + 1 < n && p[end + 1] == LF) {
-                found_.cr = true;
                 end += 2;
             } else if (b >= 0xC2 && b <= 0xDF && end + 1 < n && (p[end + 1] & 0xC0) == 0x80) {
                 found_.high = true;
@@ -40,7 +39,6 @@ void scanner::feed(const unsigned char* p, std::size_t n) noexcept
         if (after_cr_ && b != LF)
             found_.lone_cr = true;
         after_cr_ = b == CR;
-        found_.cr |= b == CR;
         found_.ctrl_z |= after_ctrl_z_;
         after_ctrl_z_ = b == EOF_MARK;
         if (b >= 0x80) {
@@ -62,7 +60,6 @@ findings scanner::finish() const noexcept
 {
     findings f = found_;
     f.lone_cr |= after_cr_;
-    f.final_ctrl_z = after_ctrl_z_;
     f.utf8 &= !utf8_.within();
     f.empty = count_ == 0;
     return f;

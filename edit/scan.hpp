@@ -10,10 +10,8 @@
 namespace edit {
 
 struct findings {
-    bool cr = false;          // a CR anywhere
     bool lone_cr = false;     // a CR with no LF right after it
     bool ctrl_z = false;      // a Ctrl-Z anywhere but as the very last byte
-    bool final_ctrl_z = false; // a Ctrl-Z as the very last byte, as DOS editors end a text
     bool bom = false;         // EF BB BF as the first three bytes
     bool replacement = false; // EF BF BD, the UTF-8 replacement character
     bool high = false;        // a byte from 0x80 up

@@ -48,14 +48,18 @@ bool true_name(const char* name, char (&out)[128]) noexcept
 // What this layer keeps of each file it opened: the canonical name of a
 // disk file, for the tests of identity, and whether it is the NUL device,
 // which reads as empty (some emulators deliver endless zero bytes).  The
-// converters keep at most two files open at once.
+// converters hold at most two files open at once; FMEDIT.COM four, while
+// it writes a record in place: the joined text, the new record, the record
+// and the copy of what was shown.  An open past that fails, as on a host
+// out of handles.
 struct opened {
     int handle = -1;
     bool nul = false;
     char name[128] = {};
 };
 
-opened table[4];
+constexpr int most_open = 4;
+opened table[most_open];
 
 opened* entry(const file& f) noexcept
 {
@@ -152,7 +156,7 @@ file open_write(const char* name, unsigned flags, int) noexcept
         r.dx = address(name);
         if (dos(r)) {
             file f = keep(static_cast<int>(r.ax), name);
-            if (f.is_open() && !(flags & append) && dos_tables::one_file(static_cast<int>(f.get()), standard_output)) {
+            if (f.is_open() && dos_tables::one_file(static_cast<int>(f.get()), standard_output)) {
                 // The command interpreter redirects standard output into
                 // this file: written through a second handle of its own,
                 // the file would end as long as the handle closed last
@@ -165,13 +169,6 @@ file open_write(const char* name, unsigned flags, int) noexcept
                 if (!dos(d))
                     return file();
                 f = keep(static_cast<int>(d.ax), name);
-            }
-            if (f.is_open() && (flags & append)) {
-                registers end;
-                end.ax = 0x4202;
-                end.bx = static_cast<unsigned>(f.get());
-                if (!dos(end))
-                    return file();
             }
             return f;
         }

@@ -98,10 +98,12 @@ const char* temporary_folder() noexcept;
 // reports so, its critical errors, which fail the call that met them.
 const char* disk_trouble() noexcept;
 
-// Makes a new folder in the host's folder for temporary files that only
-// this user may enter, whatever the umask, under a name that starts with
-// prefix and that no other folder has.  Its name, held until the process
-// ends, or nullptr.
+// Makes a new folder in the host's folder for temporary files, under a
+// name that starts with prefix and that no other folder has: on POSIX one
+// that only this user may enter, whatever the umask; on Windows one with
+// the access list of the folder it is made in (the user's own, for the
+// profile's folder for temporary files); on DOS, which has one user, an
+// ordinary one.  Its name, held until the process ends, or nullptr.
 const char* make_private_folder(const char* prefix) noexcept;
 
 // True while name still leads to the folder that make_private_folder made:
@@ -133,7 +135,7 @@ const char* variable(const char* name) noexcept;
 // text with one inside would come back to them cut short.
 bool editors_stop_at_ctrl_z() noexcept;
 
-// The host's own plain editor: vi; notepad on Windows.
+// The host's own plain editor: vi; notepad on Windows; EDIT on DOS.
 const char* plain_editor() noexcept;
 
 // Runs command, a command line that may carry arguments of its own, with
@@ -142,9 +144,8 @@ const char* plain_editor() noexcept;
 // meanwhile: the editor has the text open.  While it runs, the keys that
 // interrupt or quit are its own and are not noted as stops; a hangup (which
 // a closed terminal sends the editor too) or a request to terminate is
-// noted.  Its exit status (one
-// ended by a signal counts as 128 and the signal's number), or -1 when it
-// could not be started.
+// noted.  Its exit status (one ended by a signal counts as 128 and the
+// signal's number), or -1 when it could not be started.
 int run_command(const char* command, const char* argument) noexcept;
 
 // The width of the screen that standard error is, in characters, where

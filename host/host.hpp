@@ -44,7 +44,6 @@ private:
 enum : unsigned {
     create = 0x1,    // create the file when it does not exist
     exclusive = 0x2, // fail when it does exist
-    append = 0x8,    // every write goes to the end of the file
 };
 
 // Opens an existing file for reading.  A directory is refused, as the

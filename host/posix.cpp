@@ -54,8 +54,6 @@ file open_write(const char* name, unsigned flags, int prot) noexcept
         how |= O_CREAT;
     if (flags & exclusive)
         how |= O_EXCL;
-    if (flags & append)
-        how |= O_APPEND;
     int h = ::open(name, how, static_cast<mode_t>(prot));
     return h < 0 ? file() : file(h);
 }

@@ -180,8 +180,7 @@ file open_write(const char* name, unsigned flags, int) noexcept
             disposition = CREATE_NEW;
         else if (flags & create)
             disposition = OPEN_ALWAYS;
-        const DWORD access = (flags & append) ? FILE_APPEND_DATA | SYNCHRONIZE : GENERIC_WRITE;
-        HANDLE h = ::CreateFileW(w.get(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
+        HANDLE h = ::CreateFileW(w.get(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE)
             return file();

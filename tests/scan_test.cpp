@@ -61,12 +61,9 @@ TEST(Scan, MarksOfAnotherEncodingAndBytesATextCannotKeep)
         EXPECT_FALSE(scan("A\r\nB\r\n", block).lone_cr);
         EXPECT_TRUE(scan("A\x1a" "B", block).ctrl_z);
         EXPECT_FALSE(scan("A\r\n\x1a", block).ctrl_z) << "the end of a DOS text";
-        EXPECT_TRUE(scan("A\r\n\x1a", block).final_ctrl_z);
-        EXPECT_FALSE(scan("A\x1a" "B", block).final_ctrl_z);
         EXPECT_FALSE(scan("plain\r\n", block).high);
         EXPECT_TRUE(scan("A\xfd", block).high);
         EXPECT_TRUE(scan("caf\xc3\xa9\r\n", block).high) << "a letter in UTF-8";
-        EXPECT_TRUE(scan("A\r\nB", block).cr);
     }
 }
 

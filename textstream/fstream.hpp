@@ -59,8 +59,6 @@ private:
             how |= host::create;
         if (mode & ios::noreplace)
             how |= host::exclusive;
-        if (mode & ios::app)
-            how |= host::append;
         return how;
     }
 };
@@ -111,7 +109,7 @@ private:
     bool open_output(const char* name, int mode, const filebuf* apart) noexcept
     {
         mode |= ios::out;
-        if ((mode & (ios::in | ios::out | ios::ate | ios::app)) == ios::out)
+        if ((mode & (ios::in | ios::out | ios::ate)) == ios::out)
             mode |= ios::trunc;
         return fstreambase::open(name, mode, apart);
     }

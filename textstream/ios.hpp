@@ -21,7 +21,6 @@ public:
         in = 0x01,
         out = 0x02,
         ate = 0x04,
-        app = 0x08,
         trunc = 0x10,
         nocreate = 0x20,
         noreplace = 0x40,

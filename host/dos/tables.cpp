@@ -76,9 +76,9 @@ bool place_of(int handle, file_place& place) noexcept
     return false;
 }
 
-// True when two handles reach one disk file through DOS's table.
 } // namespace
 
+// True when two handles reach one disk file through DOS's table.
 bool one_file(int a, int b) noexcept
 {
     file_place x, y;

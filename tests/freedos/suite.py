@@ -3,14 +3,16 @@
 under qemu.
 
     suite.py IMAGE KERNEL PROGRAMS CASE
+    suite.py --cases KERNEL
 
 IMAGE is a boot floppy image (gzip) of the kernel KERNEL (FreeDOS or
-MSDOS4, named in what is said when IMAGE is missing), PROGRAMS the folder that holds
-FMSPLIT.COM and FMJOIN.COM, CASE one of the cases below.  Each case boots
-the floppy with an AUTOEXEC.BAT of its own, which runs the programs and
-notes each exit status in a file, and ends qemu from inside DOS.  Exits 0
-when the case holds, 1 when it does not, and 77 (not run, with the reason)
-when the image or qemu is missing.
+MSDOS4, named in what is said when IMAGE is missing), PROGRAMS the folder
+that holds FMSPLIT.COM, FMJOIN.COM and FMEDIT.COM, CASE one of the cases
+below.  Each case boots the floppy with an AUTOEXEC.BAT of its own, which
+runs the programs and notes each exit status in a file, and ends qemu from
+inside DOS.  Exits 0 when the case holds, 1 when it does not, and 77 (not
+run, with the reason) when the image or qemu is missing.  With --cases it
+prints the cases that KERNEL runs, for CMake.
 """
 import os
 import subprocess
@@ -46,7 +48,7 @@ def status_lines(name, command):
 
 
 def boot(work, image, programs, files, batch, **how):
-    """A machine whose A: holds the two programs beside the files given."""
+    """A machine whose A: holds the three programs beside the files given."""
     for name in ("FMSPLIT.COM", "FMJOIN.COM", "FMEDIT.COM"):
         with open(os.path.join(programs, name), "rb") as f:
             files = {**files, name: f.read()}
@@ -384,7 +386,18 @@ CASES = {
 }
 
 
+# The cases that need MS-DOS's own EDLIN, which is on its floppy alone.
+MSDOS4_ONLY = ("FmeditEdlin", "FmeditEdlinWriteProtected", "FmeditEdlinQuit")
+
+
+def cases_of(kernel):
+    return [name for name in CASES if kernel == "MSDOS4" or name not in MSDOS4_ONLY]
+
+
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--cases":
+        print(";".join(cases_of(sys.argv[2])))
+        return 0
     if len(sys.argv) != 5 or sys.argv[4] not in CASES:
         print(__doc__ + "\ncases: " + " ".join(CASES))
         return 2
