@@ -20,20 +20,10 @@ namespace {
 using ::dos::address;
 using ::dos::registers;
 
-bool dos(registers& r) noexcept
-{
-    return ::dos::int21(r);
-}
-
 using ::dos::device_bit;
 
 constexpr unsigned not_found = 2;
 constexpr unsigned nul_bit = 0x04; // of a character device's information word
-
-bool device_word(int handle, unsigned& word) noexcept
-{
-    return ::dos::device_info(handle, word);
-}
 
 // The canonical name of a path; false for a name DOS cannot make whole.
 bool true_name(const char* name, char (&out)[128]) noexcept
@@ -42,7 +32,7 @@ bool true_name(const char* name, char (&out)[128]) noexcept
     r.ax = 0x6000;
     r.si = address(name);
     r.di = address(out);
-    return dos(r);
+    return ::dos::int21(r);
 }
 
 // What this layer keeps of each file it opened: the canonical name of a
@@ -78,7 +68,7 @@ file keep(int handle, const char* name) noexcept
 {
     file f(handle);
     unsigned word = 0;
-    if (!device_word(handle, word))
+    if (!::dos::device_info(handle, word))
         return file();
     for (opened& o : table) {
         if (o.handle != -1)
@@ -101,31 +91,17 @@ void forget(std::intptr_t handle) noexcept
     }
 }
 
+
+} // namespace
+
+// What this layer kept of the handle goes with it.
 bool close_handle(std::intptr_t handle) noexcept
 {
     forget(handle);
     registers r;
     r.ax = 0x3e00;
     r.bx = static_cast<unsigned>(handle);
-    return dos(r);
-}
-
-} // namespace
-
-file& file::operator=(file&& other) noexcept
-{
-    if (this != &other) {
-        if (is_open())
-            close_handle(handle_);
-        handle_ = other.release();
-    }
-    return *this;
-}
-
-file::~file()
-{
-    if (is_open())
-        close_handle(handle_);
+    return ::dos::int21(r);
 }
 
 // DOS refuses to open a folder as a file.
@@ -139,7 +115,7 @@ file dos_files::open_existing(const char* name, unsigned access) noexcept
     registers r;
     r.ax = 0x3d00 | access;
     r.dx = address(name);
-    if (!dos(r))
+    if (!::dos::int21(r))
         return file();
     return keep(static_cast<int>(r.ax), name);
 }
@@ -154,7 +130,7 @@ file open_write(const char* name, unsigned flags, int) noexcept
     if (!(flags & exclusive)) {
         r.ax = 0x3d01;
         r.dx = address(name);
-        if (dos(r)) {
+        if (::dos::int21(r)) {
             file f = keep(static_cast<int>(r.ax), name);
             if (f.is_open() && dos_tables::one_file(static_cast<int>(f.get()), standard_output)) {
                 // The command interpreter redirects standard output into
@@ -166,7 +142,7 @@ file open_write(const char* name, unsigned flags, int) noexcept
                 registers d;
                 d.ax = 0x4500;
                 d.bx = standard_output;
-                if (!dos(d))
+                if (!::dos::int21(d))
                     return file();
                 f = keep(static_cast<int>(d.ax), name);
             }
@@ -180,7 +156,7 @@ file open_write(const char* name, unsigned flags, int) noexcept
     r = registers();
     r.ax = (flags & exclusive) ? 0x5b00 : 0x3c00;
     r.dx = address(name);
-    if (!dos(r))
+    if (!::dos::int21(r))
         return file();
     return keep(static_cast<int>(r.ax), name);
 }
@@ -189,19 +165,19 @@ file open_write(const char* name, unsigned flags, int) noexcept
 bool truncate(const file& f) noexcept
 {
     unsigned word = 0;
-    if (!device_word(static_cast<int>(f.get()), word))
+    if (!::dos::device_info(static_cast<int>(f.get()), word))
         return false;
     if (word & device_bit)
         return true;
     registers r;
     r.ax = 0x4200;
     r.bx = static_cast<unsigned>(f.get());
-    if (!dos(r))
+    if (!::dos::int21(r))
         return false;
     r = registers();
     r.ax = 0x4000;
     r.bx = static_cast<unsigned>(f.get());
-    return dos(r);
+    return ::dos::int21(r);
 }
 
 namespace {
@@ -219,7 +195,7 @@ void look_for_break() noexcept
         return;
     registers look;
     look.ax = 0x0b00;
-    dos(look);
+    ::dos::int21(look);
 }
 
 // Reads (3Fh) or writes (40h) by handle: the count moved, or -1.
@@ -231,7 +207,7 @@ long transfer(unsigned function, const file& f, const void* buf, std::size_t n) 
     r.bx = static_cast<unsigned>(f.get());
     r.cx = static_cast<unsigned>(n);
     r.dx = address(buf);
-    return dos(r) ? static_cast<long>(r.ax) : -1;
+    return ::dos::int21(r) ? static_cast<long>(r.ax) : -1;
 }
 
 } // namespace
@@ -265,18 +241,13 @@ bool seek_relative(const file& f, long offset) noexcept
     r.bx = static_cast<unsigned>(f.get());
     r.cx = static_cast<unsigned>(move >> 16) & 0xffff;
     r.dx = static_cast<unsigned>(move) & 0xffff;
-    return dos(r);
-}
-
-bool close(file& f) noexcept
-{
-    return close_handle(f.release());
+    return ::dos::int21(r);
 }
 
 bool is_char_device(const file& f) noexcept
 {
     unsigned word = 0;
-    return device_word(static_cast<int>(f.get()), word) && (word & device_bit);
+    return ::dos::device_info(static_cast<int>(f.get()), word) && (word & device_bit);
 }
 
 bool same_file(const file& f, const char* name) noexcept

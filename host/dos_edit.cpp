@@ -7,6 +7,7 @@
 #include "host/edit.hpp"
 #include "host/dos/attributes.hpp"
 #include "host/dos/open.hpp"
+#include "host/drawn_names.hpp"
 #include "host/drive_names.hpp"
 
 #include "doscrt/dos.hpp"
@@ -25,11 +26,6 @@ using ::dos::registers;
 using ::dos::device_bit;
 using dos_files::attributes;
 using dos_files::set_attributes;
-
-bool device_word(int handle, unsigned& word) noexcept
-{
-    return ::dos::device_info(handle, word);
-}
 
 bool rename(const char* from, const char* to) noexcept
 {
@@ -151,7 +147,7 @@ file hold(const char*) noexcept
 bool is_disk_file(const file& f) noexcept
 {
     unsigned word = 0;
-    return f.is_open() && device_word(static_cast<int>(f.get()), word) && !(word & device_bit);
+    return f.is_open() && ::dos::device_info(static_cast<int>(f.get()), word) && !(word & device_bit);
 }
 
 // A new file can stand for the old one on DOS, which has no owners and no
@@ -273,14 +269,11 @@ const char* make_private_folder(const char* prefix) noexcept
     registers t;
     t.ax = 0x2c00; // the time, to the hundredth of a second
     ::dos::int21(t);
-    unsigned long seed = (static_cast<unsigned long>(t.cx) << 16 | t.dx) ^ ::dos::own_segment();
+    std::uint32_t seed = static_cast<std::uint32_t>(t.cx << 16 | t.dx) ^ ::dos::own_segment();
     for (int attempt = 0; attempt < 50; ++attempt) {
         name[k] = static_cast<char>(prefix[0] & ~0x20);
         name[k + 1] = static_cast<char>(prefix[1] & ~0x20);
-        seed = seed * 1103515245UL + 12345UL;
-        unsigned long v = seed;
-        for (int i = 0; i < 6; ++i, v /= 36)
-            name[k + 2 + i] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"[v % 36];
+        draw_name(seed, name + k + 2, 6, true);
         name[k + 8] = '\0';
         registers r;
         r.ax = 0x3900;
@@ -359,7 +352,7 @@ const char* variable(const char* name) noexcept
 bool can_ask() noexcept
 {
     unsigned in = 0, err = 0;
-    return device_word(0, in) && device_word(2, err) && (in & 0x81) == 0x81 && (err & 0x82) == 0x82;
+    return ::dos::device_info(0, in) && ::dos::device_info(2, err) && (in & 0x81) == 0x81 && (err & 0x82) == 0x82;
 }
 
 // One key, as DOS asks "Abort, Retry, Fail?": what was typed before the
@@ -400,7 +393,7 @@ bool read_answer(char& c) noexcept
 unsigned screen_width() noexcept
 {
     unsigned err = 0;
-    if (!device_word(2, err) || (err & 0x82) != 0x82)
+    if (!::dos::device_info(2, err) || (err & 0x82) != 0x82)
         return 0;
     const unsigned columns = ::dos::far_word(0x40, 0x4a);
     return columns >= 40 && columns <= 255 ? columns : 80;

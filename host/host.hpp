@@ -14,15 +14,31 @@ namespace host {
 // A handle of the host kept as a small move-only value; -1 while closed.
 // Destroying an open handle closes it and ignores the result, so a destructor
 // never fails: callers who care about the result call close() themselves.
+// Closes a handle of the host, by the host's one call for it: all that the
+// file class and close() need of each host.
+bool close_handle(std::intptr_t handle) noexcept;
+
 class file {
 public:
     constexpr file() noexcept = default;
     constexpr explicit file(std::intptr_t handle) noexcept : handle_(handle) {}
     file(file&& other) noexcept : handle_(other.release()) {}
-    file& operator=(file&& other) noexcept;
+    file& operator=(file&& other) noexcept
+    {
+        if (this != &other) {
+            if (is_open())
+                close_handle(handle_);
+            handle_ = other.release();
+        }
+        return *this;
+    }
     file(const file&) = delete;
     file& operator=(const file&) = delete;
-    ~file();
+    ~file()
+    {
+        if (is_open())
+            close_handle(handle_);
+    }
 
     bool is_open() const noexcept { return handle_ != -1; }
     std::intptr_t get() const noexcept { return handle_; }
@@ -70,7 +86,10 @@ long write(const file& f, const void* buf, std::size_t n) noexcept;
 bool seek_relative(const file& f, long offset) noexcept;
 
 // Closes the handle, which is released even when the host reports an error.
-bool close(file& f) noexcept;
+inline bool close(file& f) noexcept
+{
+    return close_handle(f.release());
+}
 
 // True for a terminal and other character devices.
 bool is_char_device(const file& f) noexcept;

@@ -12,29 +12,13 @@
 
 namespace host {
 
-namespace {
+using posix::fd;
 
-int fd(const file& f) noexcept
+// A close is never tried again, whatever it reports: the descriptor is
+// gone either way.
+bool close_handle(std::intptr_t handle) noexcept
 {
-    return static_cast<int>(f.get());
-}
-
-} // namespace
-
-file& file::operator=(file&& other) noexcept
-{
-    if (this != &other) {
-        if (is_open())
-            ::close(static_cast<int>(handle_));
-        handle_ = other.release();
-    }
-    return *this;
-}
-
-file::~file()
-{
-    if (is_open())
-        ::close(static_cast<int>(handle_));
+    return ::close(static_cast<int>(handle)) == 0;
 }
 
 file open_read(const char* name) noexcept
@@ -91,11 +75,6 @@ bool seek_relative(const file& f, long offset) noexcept
 }
 
 // EINTR is not retried: the descriptor is gone whatever close() reports.
-bool close(file& f) noexcept
-{
-    return ::close(static_cast<int>(f.release())) == 0;
-}
-
 bool is_char_device(const file& f) noexcept
 {
     struct stat st;

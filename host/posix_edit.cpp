@@ -20,10 +20,7 @@ namespace host {
 
 namespace {
 
-int fd(const file& f) noexcept
-{
-    return static_cast<int>(f.get());
-}
+using posix::fd;
 
 // The stops caught, and what each was before, for the editor to start with.
 constexpr int stops[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};

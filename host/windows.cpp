@@ -129,20 +129,9 @@ file redirected(const wchar_t* name) noexcept
 
 } // namespace
 
-file& file::operator=(file&& other) noexcept
+bool close_handle(std::intptr_t handle) noexcept
 {
-    if (this != &other) {
-        if (is_open())
-            ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
-        handle_ = other.release();
-    }
-    return *this;
-}
-
-file::~file()
-{
-    if (is_open())
-        ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
+    return ::CloseHandle(reinterpret_cast<HANDLE>(handle)) != 0;
 }
 
 // Other programs may go on reading, writing, renaming or deleting a file we
@@ -244,11 +233,6 @@ bool seek_relative(const file& f, long offset) noexcept
     LARGE_INTEGER move;
     move.QuadPart = offset;
     return ::SetFilePointerEx(h, move, nullptr, FILE_CURRENT) != 0;
-}
-
-bool close(file& f) noexcept
-{
-    return ::CloseHandle(reinterpret_cast<HANDLE>(f.release())) != 0;
 }
 
 bool is_char_device(const file& f) noexcept

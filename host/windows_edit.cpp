@@ -1,5 +1,6 @@
 // The editing services over the Win32 API.
 #include "host/edit.hpp"
+#include "host/drawn_names.hpp"
 #include "host/drive_names.hpp"
 #include "host/windows/names.hpp"
 #include "host/windows/replace_file.hpp"
@@ -123,11 +124,17 @@ file open_update(const char* name) noexcept
 // writing or renaming the file.  It is polled for rather than waited on,
 // so that a stop noted meanwhile ends the wait.  A run that held the file
 // may have put another in its place under the name meanwhile: then that
-// one is held.
+// one is held, once it is there.
 file hold(const char* name) noexcept
 {
-    for (;;) {
+    for (int missing = 0;;) {
         file f = open_disk_file(name, GENERIC_READ, 0, 0);
+        // A replace by another run moves the old file aside before the
+        // new one takes its name: the name may lead nowhere for a moment.
+        if (!f.is_open() && ::GetLastError() == ERROR_FILE_NOT_FOUND && ++missing < 100 && !stopped()) {
+            ::Sleep(20);
+            continue;
+        }
         if (!f.is_open())
             return f;
         OVERLAPPED at = {};
@@ -295,12 +302,10 @@ const char* make_private_folder(const char* prefix) noexcept
     tail[7] = L'\0';
     LARGE_INTEGER now;
     ::QueryPerformanceCounter(&now);
-    unsigned long long seed = static_cast<unsigned long long>(now.QuadPart) ^ ::GetCurrentProcessId();
+    std::uint32_t seed = static_cast<std::uint32_t>(now.QuadPart ^ (now.QuadPart >> 32)) ^ ::GetCurrentProcessId();
     const char* made = nullptr;
     for (int attempt = 0; attempt < 100 && made == nullptr; ++attempt) {
-        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-        for (int i = 1; i <= 6; ++i)
-            tail[i] = L"abcdefghijklmnopqrstuvwxyz0123456789"[(seed >> (10 + 6 * i)) % 36];
+        draw_name(seed, tail + 1, 6, false);
         if (::CreateDirectoryW(name, nullptr) != 0) {
             made_folder = ::CreateFileW(name, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,

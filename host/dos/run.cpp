@@ -4,6 +4,7 @@
 #include "host/edit.hpp"
 
 #include "doscrt/dos.hpp"
+#include "doscrt/exec.hpp"
 
 #include <cstring>
 #include <initializer_list>
@@ -78,13 +79,6 @@ found find_program(const char* word, std::size_t n, char (&out)[128]) noexcept
     }
 }
 
-struct [[gnu::packed]] exec_block {
-    unsigned short environment;
-    unsigned short tail_offset, tail_segment;
-    unsigned short fcb1_offset, fcb1_segment;
-    unsigned short fcb2_offset, fcb2_segment;
-};
-
 // An editor may end with the cursor inside a line (EDLIN after "Abort edit
 // (Y/N)? Y"): what comes next is to start on a line of its own.  The BIOS
 // keeps the cursor's column at 0040:0050h; the line end goes to the first
@@ -126,26 +120,16 @@ const char* plain_editor() noexcept
 // known; a batch file through the command interpreter, COMSPEC /C, whose
 // status tells nothing of the batch file's own.  A command that is neither
 // cannot be started: the interpreter would say so and end with 0, as if
-// the editor had run.  Before the first, the
-// memory past this program's one segment is given back, for the editor.
-// It runs under the Ctrl-C and critical-error handlers that this program
-// found, as from the prompt.
+// the editor had run.  It runs under the Ctrl-C and critical-error
+// handlers that this program found, as from the prompt.
 int run_command(const char* command, const char* argument) noexcept
 {
-    static bool shrunk = false;
-    if (!shrunk) {
-        registers m;
-        m.ax = 0x4a00;
-        m.bx = 0x1000;
-        shrunk = ::dos::int21(m);
-    }
     while (*command == ' ')
         ++command;
     std::size_t word = 0;
     while (command[word] != '\0' && command[word] != ' ')
         ++word;
     static char program[128];
-    static unsigned char tail[128];
     const char* rest = command + word;
     const char* lead = "";
     const found what = find_program(command, word, program);
@@ -161,33 +145,14 @@ int run_command(const char* command, const char* argument) noexcept
         rest = command;
         lead = " /C ";
     }
-    std::size_t t = 0;
-    for (const char* part : {lead, rest, " ", argument}) {
-        for (const char* p = part; *p != '\0'; ++p) {
-            if (t == 126)
-                return -1;
-            tail[1 + t++] = static_cast<unsigned char>(*p);
-        }
-    }
-    tail[0] = static_cast<unsigned char>(t);
-    tail[1 + t] = '\r';
-    const auto seg = static_cast<unsigned short>(::dos::own_segment());
-    static exec_block block;
-    block = {0, static_cast<unsigned short>(address(tail)), seg, 0x5c, seg, 0x6c, seg};
-    registers r;
-    r.ax = 0x4b00;
-    r.bx = address(&block);
-    r.dx = address(program);
+    const char* const parts[] = {lead, rest, " ", argument};
     ::dos::parent_handlers();
-    const bool started = ::dos::int21(r);
+    const int code = ::dos::exec(program, parts, 4);
     ::dos::own_handlers();
     fresh_line();
-    if (!started)
+    if (code < 0)
         return -1;
-    registers code;
-    code.ax = 0x4d00;
-    ::dos::int21(code);
-    return (code.ax >> 8) != 0 ? 255 : static_cast<int>(code.ax & 0xff);
+    return (code >> 8) != 0 ? 255 : code & 0xff;
 }
 
 } // namespace host

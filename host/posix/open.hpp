@@ -1,5 +1,5 @@
-// Opening an existing file by its name, as the file services and the
-// editing services of this host both do.
+// What the file services and the editing services of this host both do
+// with a file: open an existing one by its name, and reach its descriptor.
 #pragma once
 
 #include "host/host.hpp"
@@ -9,6 +9,11 @@
 #include <unistd.h>
 
 namespace host::posix {
+
+inline int fd(const file& f) noexcept
+{
+    return static_cast<int>(f.get());
+}
 
 // Opens name with the flags how, never as the controlling terminal and
 // never into a program started later; a folder is refused.  st tells what

@@ -4,6 +4,7 @@
 //     RUN PROGRAM ARGUMENTS...
 // writes OUT.TXT, ERR.TXT and STATUS.TXT in its own folder.
 #include "doscrt/dos.hpp"
+#include "doscrt/exec.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -44,13 +45,6 @@ bool redirect(unsigned standard, const char* name)
     return ok;
 }
 
-struct [[gnu::packed]] exec_block {
-    std::uint16_t environment;
-    std::uint16_t tail_offset, tail_segment;
-    std::uint16_t fcb1_offset, fcb1_segment;
-    std::uint16_t fcb2_offset, fcb2_segment;
-};
-
 // A file of RUN.COM's own folder.
 const char* beside(const char* self, const char* name)
 {
@@ -64,39 +58,26 @@ const char* beside(const char* self, const char* name)
     return path;
 }
 
-unsigned char tail[128];
-exec_block block;
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 2)
         return 1;
-    // A .COM program owns all memory; it keeps its 64 KB for the child.
-    unsigned ax = 0x4a00;
-    if (!call(ax, 0x1000))
-        return 2;
-    std::size_t n = 0;
-    for (int i = 2; i < argc; ++i) {
-        tail[1 + n++] = ' ';
-        for (const char* p = argv[i]; *p != 0 && n < 125; ++p)
-            tail[1 + n++] = static_cast<unsigned char>(*p);
+    const char* parts[66];
+    int count = 0;
+    for (int i = 2; i < argc && count + 2 <= 66; ++i) {
+        parts[count++] = " ";
+        parts[count++] = argv[i];
     }
-    tail[0] = static_cast<unsigned char>(n);
-    tail[1 + n] = '\r';
-    const auto seg = static_cast<std::uint16_t>(dos::own_segment());
-    block = {0, static_cast<std::uint16_t>(address(tail)), seg, 0x5c, seg, 0x6c, seg};
     if (!redirect(1, beside(argv[0], "OUT.TXT")) || !redirect(2, beside(argv[0], "ERR.TXT")))
         return 3;
-    ax = 0x4b00;
-    if (!call(ax, address(&block), 0, address(argv[1])))
+    const int code = dos::exec(argv[1], parts, count);
+    if (code < 0)
         return 4;
-    ax = 0x4d00;
-    call(ax);
     char text[4];
     std::size_t digits = 0;
-    unsigned status = ax & 0xff;
+    unsigned status = static_cast<unsigned>(code) & 0xff;
     do {
         text[2 - digits++] = static_cast<char>('0' + status % 10);
         status /= 10;
@@ -104,7 +85,7 @@ int main(int argc, char** argv)
     const int h = create(beside(argv[0], "STATUS.TXT"));
     if (h < 0)
         return 5;
-    ax = 0x4000;
+    unsigned ax = 0x4000;
     call(ax, static_cast<unsigned>(h), static_cast<unsigned>(digits), address(text + 3 - digits));
     ax = 0x3e00;
     call(ax, static_cast<unsigned>(h));
