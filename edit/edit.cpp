@@ -9,7 +9,11 @@
 #include "edit/review.hpp"
 #include "edit/say.hpp"
 #include "host/code_page.hpp"
-#include "host/edit.hpp"
+#include "host/folders.hpp"
+#include "host/processes.hpp"
+#include "host/records.hpp"
+#include "host/stops.hpp"
+#include "host/terminal.hpp"
 #include "textstream/console.hpp"
 
 #include <cstdint>

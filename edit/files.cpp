@@ -1,7 +1,8 @@
 #include "edit/files.hpp"
 
 #include "edit/markers.hpp"
-#include "host/edit.hpp"
+#include "host/records.hpp"
+#include "host/stops.hpp"
 #include "textstream/filebuf.hpp"
 
 #include <cstring>

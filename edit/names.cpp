@@ -1,6 +1,7 @@
 #include "edit/names.hpp"
 
-#include "host/edit.hpp"
+#include "host/folders.hpp"
+#include "host/records.hpp"
 
 #include <cstdlib>
 #include <cstring>

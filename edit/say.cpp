@@ -1,6 +1,6 @@
 #include "edit/say.hpp"
 
-#include "host/edit.hpp"
+#include "host/terminal.hpp"
 #include "textstream/console.hpp"
 
 #include <cstring>

@@ -1,9 +1,9 @@
 // The trickiest pieces of the Windows host, tested on their own: UTF-8
 // text to a console, split between calls anywhere; names as the Win32
 // calls take them; and a replace whose second step fails.
-#include "host/edit.hpp"
-#include "host/windows/console.hpp"
-#include "host/windows/names.hpp"
+#include "host/records.hpp"
+#include "host/windows/console_text.hpp"
+#include "host/windows/wide_names.hpp"
 #include "host/windows/replace_file.hpp"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Starting the editor on DOS: the program that a command names is found
 // as the command interpreter would find it, and run by EXEC (4Bh).
-#include "host/dos/attributes.hpp"
-#include "host/edit.hpp"
+#include "host/dos/file_attributes.hpp"
+#include "host/processes.hpp"
 
 #include "doscrt/dos.hpp"
 #include "doscrt/exec.hpp"

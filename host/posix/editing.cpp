@@ -1,7 +1,11 @@
 // The editing services over POSIX.
-#include "host/edit.hpp"
-#include "host/posix/attributes.hpp"
-#include "host/posix/open.hpp"
+#include "host/folders.hpp"
+#include "host/processes.hpp"
+#include "host/records.hpp"
+#include "host/stops.hpp"
+#include "host/terminal.hpp"
+#include "host/posix/extended_attributes.hpp"
+#include "host/posix/descriptors.hpp"
 
 #include <cerrno>
 #include <csignal>
@@ -402,21 +406,6 @@ bool read_answer(char& c) noexcept
             continue;
         return got == 1 && noted == 0;
     }
-}
-
-unsigned screen_width() noexcept
-{
-    return 0;
-}
-
-bool answers_take_one_key() noexcept
-{
-    return false;
-}
-
-const char* stop_name() noexcept
-{
-    return "a signal";
 }
 
 } // namespace host

@@ -5,7 +5,7 @@
 // path (the one its TRUENAME call gives), which is what tells two names of
 // one file apart from two files.
 #include "host/host.hpp"
-#include "host/dos/open.hpp"
+#include "host/dos/opening.hpp"
 #include "host/dos/tables.hpp"
 
 #include "doscrt/dos.hpp"

@@ -5,8 +5,8 @@
 // the layers above as UTF-8 and become UTF-16 here; the command line is
 // taken as UTF-16 from the system and handed up as UTF-8.
 #include "host/host.hpp"
-#include "host/windows/console.hpp"
-#include "host/windows/names.hpp"
+#include "host/windows/console_text.hpp"
+#include "host/windows/wide_names.hpp"
 
 #include <shellapi.h>
 

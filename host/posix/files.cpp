@@ -1,6 +1,6 @@
 // The host layer over POSIX.
 #include "host/host.hpp"
-#include "host/posix/open.hpp"
+#include "host/posix/descriptors.hpp"
 
 #include <cerrno>
 #include <csignal>

@@ -1,8 +1,12 @@
 // The editing services over the Win32 API.
-#include "host/edit.hpp"
+#include "host/folders.hpp"
+#include "host/processes.hpp"
+#include "host/records.hpp"
+#include "host/stops.hpp"
+#include "host/terminal.hpp"
 #include "host/drawn_names.hpp"
 #include "host/drive_names.hpp"
-#include "host/windows/names.hpp"
+#include "host/windows/wide_names.hpp"
 #include "host/windows/replace_file.hpp"
 
 #include <cstdlib>
@@ -458,21 +462,6 @@ bool read_answer(char& c) noexcept
 {
     DWORD got = 0;
     return ::ReadFile(::GetStdHandle(STD_INPUT_HANDLE), &c, 1, &got, nullptr) != 0 && got == 1 && noted == 0;
-}
-
-unsigned screen_width() noexcept
-{
-    return 0;
-}
-
-bool answers_take_one_key() noexcept
-{
-    return false;
-}
-
-const char* stop_name() noexcept
-{
-    return "a signal";
 }
 
 } // namespace host

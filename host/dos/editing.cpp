@@ -4,9 +4,13 @@
 // and no rename over an existing file: a record is put in place in three
 // renames, so that at every moment the record or a complete file beside
 // it holds each version.
-#include "host/edit.hpp"
-#include "host/dos/attributes.hpp"
-#include "host/dos/open.hpp"
+#include "host/folders.hpp"
+#include "host/processes.hpp"
+#include "host/records.hpp"
+#include "host/stops.hpp"
+#include "host/terminal.hpp"
+#include "host/dos/file_attributes.hpp"
+#include "host/dos/opening.hpp"
 #include "host/drawn_names.hpp"
 #include "host/drive_names.hpp"
 

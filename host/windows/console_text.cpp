@@ -1,4 +1,4 @@
-#include "host/windows/console.hpp"
+#include "host/windows/console_text.hpp"
 
 namespace host::win32 {
 

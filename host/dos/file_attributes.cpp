@@ -1,5 +1,5 @@
 // A file's attributes, by INT 21h function 43h.
-#include "host/dos/attributes.hpp"
+#include "host/dos/file_attributes.hpp"
 
 #include "doscrt/dos.hpp"
 

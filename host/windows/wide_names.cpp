@@ -1,4 +1,4 @@
-#include "host/windows/names.hpp"
+#include "host/windows/wide_names.hpp"
 
 #include <cstdlib>
 #include <cwchar>

@@ -1,5 +1,5 @@
 // Extended attributes over Linux's calls for them.
-#include "host/posix/attributes.hpp"
+#include "host/posix/extended_attributes.hpp"
 
 #ifdef __linux__
 #include <cerrno>

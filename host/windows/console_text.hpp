@@ -2,7 +2,7 @@
 // UTF-16 so that every character shows whatever the console's code page.
 #pragma once
 
-#include "host/windows/names.hpp"
+#include "host/windows/wide_names.hpp"
 
 #include <cstddef>
 #include <cstring>

@@ -1,0 +1,40 @@
+// The folder that the text of a record is edited in, and the names in it.
+#pragma once
+
+namespace host {
+
+// The host's folder for temporary files: TMPDIR, else /tmp; on Windows
+// TMP, TEMP or the profile's; on DOS TEMP, else TMP, else the current
+// folder.  Held until the process ends.
+const char* temporary_folder() noexcept;
+
+// Makes a new folder in the host's folder for temporary files, under a
+// name that starts with prefix and that no other folder has: on POSIX one
+// that only this user may enter, whatever the umask; on Windows one with
+// the access list of the folder it is made in (the user's own, for the
+// profile's folder for temporary files); on DOS, which has one user, an
+// ordinary one.  Its name, held until the process ends, or nullptr.
+const char* make_private_folder(const char* prefix) noexcept;
+
+// True while name still leads to the folder that make_private_folder made:
+// not moved, not replaced by another or by a link.  Always true on DOS,
+// which runs one program at a time.
+bool folder_in_place(const char* name) noexcept;
+
+// Removes the folder that make_private_folder made, named name, with
+// everything in it, folders too; links in it are removed, never followed.
+// What it holds is removed even when the name leads elsewhere by now; the
+// folder itself only where it still has its name.  False when anything is
+// left.
+bool remove_folder(const char* name) noexcept;
+
+// The part of a name after its last folder separator.
+const char* base_name(const char* name) noexcept;
+
+// The separator the host puts between a folder and a name in it.
+char separator() noexcept;
+
+// True where a name is eight letters and an extension of three (DOS).
+bool eight_three() noexcept;
+
+} // namespace host

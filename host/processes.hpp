@@ -1,0 +1,28 @@
+// Starting the user's editor: the environment it is named in, the host's
+// own editor, and the run of it.
+#pragma once
+
+namespace host {
+
+// A variable of the environment as UTF-8, held until the process ends, or
+// nullptr when it is unset or empty.
+const char* variable(const char* name) noexcept;
+
+// True where the host's editors stop reading a text at a Ctrl-Z (DOS): a
+// text with one inside would come back to them cut short.
+bool editors_stop_at_ctrl_z() noexcept;
+
+// The host's own plain editor: vi; notepad on Windows; EDIT on DOS.
+const char* plain_editor() noexcept;
+
+// Runs command, a command line that may carry arguments of its own, with
+// argument after them as one more word, on this process's terminal and
+// standard channels, and waits for it to end, whatever stops are noted
+// meanwhile: the editor has the text open.  While it runs, the keys that
+// interrupt or quit are its own and are not noted as stops; a hangup (which
+// a closed terminal sends the editor too) or a request to terminate is
+// noted.  Its exit status (one ended by a signal counts as 128 and the
+// signal's number), or -1 when it could not be started.
+int run_command(const char* command, const char* argument) noexcept;
+
+} // namespace host

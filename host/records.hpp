@@ -1,0 +1,85 @@
+// The file services that editing a record needs beyond those of every
+// program: opening the record and the edited text as they must be opened,
+// holding the record while it is put in place, and putting a new file in
+// the place of the old one, in one step or by writing into it.
+#pragma once
+
+#include "host/host.hpp"
+
+namespace host {
+
+// Opens an existing file for reading without waiting for anything: a FIFO
+// opens at once, and is_disk_file() then tells it apart.
+file open_record(const char* name) noexcept;
+
+// Opens a text that an editor left, for reading: only a file on a disk,
+// found under its own name and not through a link put in its place, and
+// without waiting for anything; closed for anything else.
+file open_text(const char* name) noexcept;
+
+// Opens an existing file for reading and writing, at its start, without
+// waiting.
+file open_update(const char* name) noexcept;
+
+// Opens the file that name reaches and waits until no other run holds it,
+// then holds it until the handle is closed: two runs that put a record in
+// place at once take turns, and the later finds what the earlier wrote.
+// The handle is of the file that the name reaches once it is held.  Closed
+// when the file cannot be opened, when a stop was noted while waiting, and
+// where the host holds nothing (Windows and DOS).
+file hold(const char* name) noexcept;
+
+// True for a file on a disk, which may be replaced by another; false for
+// devices, pipes, terminals and folders.
+bool is_disk_file(const file& f) noexcept;
+
+// Readies fresh, a new file of this user's, to take the place of the file
+// record has open (named name) by replace(): gives it what record has
+// beyond its bytes (owner, group, permission bits, extended attributes and
+// access lists) where this user may.  False when fresh would differ from
+// record in any of these all the same, or when record has other names
+// (hard links) that a replaced file would leave behind, or when the host
+// could not replace it now: then record is to be written in place.
+bool ready_to_replace(const file& record, const file& fresh, const char* name) noexcept;
+
+// Writes what the host still holds of f to the disk itself, so that a
+// file renamed afterwards is whole even after a crash.
+bool flush_to_disk(const file& f) noexcept;
+
+// Readies the file f has open to be written over from its start with the
+// bytes of model: moves to its start and has the disk keep room for them,
+// its size and its bytes as they were, so that the writing cannot fail
+// for want of space.  Where the host cannot keep room, the writing finds
+// out.
+enum class write_over { ready, no_room, failed };
+write_over ready_to_write_over(const file& f, const file& model) noexcept;
+
+// Cuts the file f has open where its position stands.
+bool cut_here(const file& f) noexcept;
+
+// Puts the file named from in place of the one named to, in one step:
+// another program sees either the old file or the new one, never a part.
+// aside is a free name beside them, where a host that moves the old file
+// out of the way first may put it.  What is left: the new file in place
+// (and nothing under aside, unless another program holds the old file
+// there); nothing changed, the old file whole under its
+// name and the new one under its own; or, where a second step failed and
+// the old file could not be given its name back, the old file under aside
+// and the new one under its own name.
+enum class replaced { done, unchanged, aside };
+replaced replace(const char* from, const char* to, const char* aside) noexcept;
+
+// Removes a file.
+bool remove(const char* name) noexcept;
+
+// The name of the file itself that name reaches through any symbolic
+// links, held until the process ends; name itself where the host keeps no
+// such links apart, or cannot tell.
+const char* final_name(const char* name) noexcept;
+
+// What the host last reported of a disk, since the last call, in words
+// for a message ("drive B: is write-protected"), or nullptr: only DOS
+// reports so, its critical errors, which fail the call that met them.
+const char* disk_trouble() noexcept;
+
+} // namespace host
