@@ -4,6 +4,8 @@
 
 #include "programs.hpp"
 
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,13 @@ inline std::string kept_text(const std::string& err)
     if (at == std::string::npos || err.size() < 2 || err.compare(err.size() - 2, 2, "\r\n") != 0)
         return "";
     return err.substr(at + mark.size(), err.size() - 2 - at - mark.size());
+}
+
+// The files in a folder.
+inline long count_in(const std::string& folder)
+{
+    return static_cast<long>(std::distance(std::filesystem::directory_iterator(host_path(folder)),
+                                           std::filesystem::directory_iterator()));
 }
 
 // True when nothing is left in the temporary folder.

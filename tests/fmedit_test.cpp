@@ -124,8 +124,7 @@ TEST(AnotherWriter, ItsChangeIsNeverUndone)
             write_file(dir / "edited", edited);
             outcome o = edit(dir, {in_db}, other_writer(dir, changed, how, in_db));
             EXPECT_EQ(read_file(in_db), other);
-            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(host_path(dir / "db")),
-                                    std::filesystem::directory_iterator()), 1);
+            EXPECT_EQ(count_in(dir / "db"), 1);
             EXPECT_EQ(o.out, changed ? "" : "Record file " + in_db + " is unchanged\r\n");
             if (!changed) {
                 EXPECT_EQ(o.status, 0);

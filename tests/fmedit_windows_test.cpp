@@ -38,12 +38,6 @@ TEST(Editor, CannotMoveTheTextsFolder)
 
 namespace {
 
-// The files in a folder.
-std::ptrdiff_t count_in(const temp_dir& dir)
-{
-    return std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator());
-}
-
 // The record put in place of the old one, however it is named or held:
 // by a relative name; with a second name (a hard link), which shows the
 // edit too; held open by another program that shares no deletion, which
@@ -70,7 +64,7 @@ TEST(Record, PutInPlaceHoweverItIsNamedOrHeld)
         if (c.held)
             held = ::CreateFileW((dir.path() / "rec").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        const std::ptrdiff_t files = count_in(dir);
+        const long files = count_in(dir.name());
         start_options how;
         if (c.relative)
             how.folder = dir.name();
@@ -82,7 +76,7 @@ TEST(Record, PutInPlaceHoweverItIsNamedOrHeld)
         if (c.link) {
             EXPECT_EQ(read_file(dir / "link"), "A\xfe" "B\xfd" "D");
         }
-        EXPECT_EQ(count_in(dir), files + 2) << "the folder for temporary files and the editor's copy alone";
+        EXPECT_EQ(count_in(dir.name()), files + 2) << "the folder for temporary files and the editor's copy alone";
         EXPECT_TRUE(nothing_left(dir));
     }
 }

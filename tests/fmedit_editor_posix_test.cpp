@@ -1,0 +1,424 @@
+// fmedit on POSIX terms, the editor's run: real editors, the editor
+// chosen and started as git starts one, the signals it starts with and the
+// stops around it, the questions on a terminal, and editors that do
+// something else to the text or its folder.
+#include "fmedit.hpp"
+#include "script_editor.hpp"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace testing_support;
+
+// The shell of a script editor, as a line of its own: the pid of fmedit,
+// the editor's parent, since a command of plain words starts without a
+// shell between them.
+const std::string fmedit_pid = "FMEDIT=$PPID\n";
+
+// A run of fmedit on a terminal of its own that answers each question it
+// asks with the next answer, and types keys once the terminal shows ready:
+// the exit status, and all it wrote there.  A run that shows nothing for
+// twenty seconds is ended.
+outcome edit_on_terminal(const temp_dir& dir, const std::vector<std::string>& args, const std::string& editor,
+                         const std::vector<std::string>& answers, start_options more = {},
+                         const std::string& ready = "", const std::string& keys = "")
+{
+    const start_options how = edit_options(dir, editor, more);
+    std::vector<char*> argv = {const_cast<char*>(fmedit.c_str())};
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int terminal = -1;
+    const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        change_environment(how.environment);
+        ::execv(fmedit.c_str(), argv.data());
+        ::_exit(122);
+    }
+    std::string shown;
+    std::size_t answered = 0;
+    bool typed = keys.empty();
+    char block[256];
+    for (;;) {
+        struct pollfd waiting = {terminal, POLLIN, 0};
+        if (::poll(&waiting, 1, 20000) != 1) {
+            ADD_FAILURE() << "the terminal showed nothing more: " << shown;
+            ::kill(-pid, SIGKILL);
+            ::kill(pid, SIGKILL);
+            break;
+        }
+        const ssize_t n = ::read(terminal, block, sizeof block);
+        if (n <= 0)
+            break;
+        shown.append(block, static_cast<std::size_t>(n));
+        if (!typed && shown.find(ready) != std::string::npos) {
+            typed = ::write(terminal, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
+            if (!typed)
+                break;
+        }
+        std::size_t asked = 0;
+        for (std::size_t at = 0; (at = shown.find("(y/n)? ", at)) != std::string::npos; at += 7)
+            ++asked;
+        for (; answered < asked && answered < answers.size(); ++answered) {
+            const std::string line = answers[answered] + "\n";
+            if (::write(terminal, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+                break;
+        }
+    }
+    ::close(terminal);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, "", shown};
+}
+
+// vim with its defaults adds a final line end on save, and keeps the one
+// it finds: either way the record comes back with one field changed.
+TEST(RealEditor, VimWithItsDefaults)
+{
+    if (!exists("/usr/bin/vim"))
+        GTEST_SKIP() << "vim is not installed";
+    const struct {
+        std::string before, after;
+    } cases[] = {{"ID\xfe" "NAME\xfd" "ALIAS\xfe" "CITY", "ID\xfe" "NAME\xfd" "ALIAS\xfe" "NEW"},
+                 {"ID\xfe" "NAME\xfd" "ALIAS\xfe" "CITY\xfe", "ID\xfe" "NAME\xfd" "ALIAS\xfe" "NEW\xfe"}};
+    for (const auto& c : cases) {
+        temp_dir dir;
+        write_file(dir / "rec", c.before);
+        start_options home;
+        home.environment = {"HOME=" + dir.name()};
+        outcome o = edit(dir, {dir / "rec"}, "vim -es -c '3s/.*/NEW/' -c wq", home);
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.out, "FMEDIT completed\r\n");
+        EXPECT_EQ(read_file(dir / "rec"), c.after);
+        EXPECT_TRUE(nothing_left(dir));
+    }
+}
+
+// In a UTF-8 locale vim at its defaults reads the text as UTF-8, a letter
+// and a value mark one character each, and what is typed lands as the code
+// page's bytes; in the C locale the text holds the record's bytes.
+TEST(RealEditor, VimShowsLettersAsLetters)
+{
+    if (!exists("/usr/bin/vim"))
+        GTEST_SKIP() << "vim is not installed";
+    temp_dir dir;
+    write_file(dir / "rec", "ID\xfe" "Ren\x82\xfd" "X");
+    start_options how;
+    how.environment = {"HOME=" + dir.name(), "LC_ALL=C.UTF-8", "FMEDIT_CODE_PAGE=437"};
+    outcome o = edit(dir, {dir / "rec"}, "vim -es -c '2s/^Ren.\\(.\\)/H\u00e9l\u00e8ne\\1\u00b2/' -c wq", how);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(read_file(dir / "rec"), "ID\xfe" "H\x82l\x8an" "e\xfd\xfd" "X");
+
+    how.environment = {"LC_ALL=C", "FMEDIT_CODE_PAGE=437"};
+    o = edit(dir, {dir / "rec"}, editor_command(dir, 0, false), how);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(read_file(dir / "seen"), "ID\r\nH\x82l\x8an" "e\xfd\xfd" "X\r\n");
+    EXPECT_TRUE(nothing_left(dir));
+}
+
+// The command is read by the shell, as git reads it: VISUAL comes first,
+// then EDITOR, then vi on the PATH; a command the shell cannot find fails.
+TEST(Editor, ChosenAsGitChoosesIt)
+{
+    temp_dir dir;
+    std::filesystem::create_directory(host_path(dir / "bin"));
+    write_file(dir / "bin/vi", "#!/bin/sh\nprintf 'VI\\r\\n' > \"$1\"\n");
+    std::filesystem::permissions(host_path(dir / "bin/vi"), std::filesystem::perms::owner_all);
+    write_file(dir / "edited", "VISUAL\r\n");
+    const struct {
+        const char* name;
+        std::vector<std::string> environment;
+        std::string after;
+    } cases[] = {
+        {"VisualFirst", {"VISUAL=" + editor_command(dir, 0, true), "EDITOR=false"}, "VISUAL"},
+        {"EmptyVisualIsUnset", {"VISUAL=", "EDITOR=printf 'EDITOR\\r\\n' >"}, "EDITOR"},
+        {"ViLast", {"EDITOR", "PATH=" + (dir / "bin") + ":/usr/bin:/bin"}, "VI"},
+    };
+    for (const auto& c : cases) {
+        write_file(dir / "rec", "A\xfe" "B");
+        start_options how;
+        how.environment = c.environment;
+        outcome o = edit(dir, {dir / "rec"}, "false", how);
+        EXPECT_EQ(o.status, 0) << c.name << ": " << o.err;
+        EXPECT_EQ(read_file(dir / "rec"), c.after) << c.name;
+    }
+}
+
+// A command that the shell cannot find or run leaves nothing; a command
+// that ends as the shell does then, 127, after it changed the text, keeps
+// the edit.
+TEST(Editor, ThatCannotBeStartedLeavesNothing)
+{
+    temp_dir dir;
+    write_file(dir / "notrun", "#!/bin/sh\n");
+    const struct {
+        const char* name;
+        std::string command;
+        std::string ending; // what fmedit says after what the shell said, or "" for a kept edit
+    } cases[] = {
+        {"NotFound", "no-such-editor -x", "Cannot start editor no-such-editor -x; record file "},
+        {"NotExecutable", dir / "notrun", "Cannot start editor " + (dir / "notrun") + "; record file "},
+        {"EditedThen127", "sh -c 'echo X > \"$1\"; exit 127' sh", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(dir / "rec", "A\xfe" "B");
+        outcome o = edit(dir, {dir / "rec"}, c.command);
+        EXPECT_EQ(o.status, 255);
+        EXPECT_EQ(read_file(dir / "rec"), "A\xfe" "B");
+        if (c.ending.empty()) {
+            EXPECT_EQ(read_file(kept_text(o.err)), "X\n") << o.err;
+            continue;
+        }
+        // The shell says what it could not find or run, and fmedit the rest.
+        const std::size_t at = o.err.rfind(c.ending);
+        EXPECT_NE(at, std::string::npos) << o.err;
+        EXPECT_EQ(o.err.substr(at), c.ending + (dir / "rec") + " is unchanged\r\n");
+        EXPECT_TRUE(nothing_left(dir));
+    }
+}
+
+// A hangup or a request to terminate while the editor runs waits for the
+// editor; then nothing is written, and the message names the kept text.
+TEST(Stops, WhileTheEditorRunsKeepTheEdit)
+{
+    for (const char* sig : {"HUP", "TERM"}) {
+        SCOPED_TRACE(sig);
+        temp_dir dir;
+        write_file(dir / "rec", "A\xfe" "B\xfd" "C");
+        const std::string editor = script(dir, "editor", fmedit_pid + "sed -i s/C/D/ \"$1\"\nkill -" +
+                                                             std::string(sig) + " $FMEDIT\nsleep 0.2\n");
+        outcome o = edit(dir, {dir / "rec"}, editor);
+        const std::string text = kept_text(o.err);
+        EXPECT_EQ(o.status, 255);
+        EXPECT_EQ(o.err, "Stopped by a signal; record file " + (dir / "rec") +
+                             " is unchanged, the edited text is kept in " + text + "\r\n");
+        EXPECT_EQ(read_file(dir / "rec"), "A\xfe" "B\xfd" "C");
+        EXPECT_EQ(read_file(text), "A\r\nB\xfd" "D\r\n");
+    }
+}
+
+// Interrupts that start once the new record is being written beside a
+// large record, and keep coming: the run ends on them, with the old record
+// whole and nothing beside it.
+TEST(Stops, WhileTheRecordIsWrittenLeaveNothingBesideIt)
+{
+    temp_dir dir;
+    std::string big;
+    for (int i = 0; i < 400000; ++i)
+        big += "FIELD\xfd" "VALUE\xfd" "NUMBER " + std::to_string(i) + "\xfe";
+    write_file(dir / "rec", big);
+    const std::string editor =
+        script(dir, "editor", fmedit_pid + "printf 'MORE\\r\\n' >> \"$1\"\n"
+                              "(while kill -0 $FMEDIT 2>/dev/null; do for f in " + dir.name() + "/fmedit.*.new; do "
+                              "[ -e \"$f\" ] && break 2; done; done\n"
+                              "while kill -INT $FMEDIT 2>/dev/null; do sleep 0.01; done) &\n");
+    outcome o = edit(dir, {dir / "rec"}, editor);
+    EXPECT_EQ(o.status, 255);
+    EXPECT_EQ(o.err.rfind("Stopped by a signal; record file ", 0), 0u) << o.err;
+    EXPECT_EQ(read_file(dir / "rec"), big);
+    EXPECT_EQ(count_in(dir.name()), 3) << "rec, editor and tmp alone";
+}
+
+// On a terminal a refused text may be edited again, as crontab -e offers;
+// a text that lost its high bytes may be written all the same.  Anything
+// but yes keeps the edit.
+TEST(EditAgain, OnATerminalTheUserIsAsked)
+{
+    const struct {
+        const char* name;
+        const char* first;           // what the editor saves first; the good text after
+        std::vector<std::string> answers;
+        const char* refusal;
+        int status;
+        std::string after;
+        const char* page = "none";
+        const char* option = nullptr;
+    } cases[] = {
+        {"YesThenAGoodSave", "A\r\nB\x1a\r\n", {"y"}, "The edited text holds a Ctrl-Z", 0, "A\xfe" "B\xfd" "D"},
+        {"No", "A\r\nB\x1a\r\n", {"n"}, "The edited text holds a Ctrl-Z", 255, "A\xfe" "B\xfd" "C"},
+        {"HighBytesMeantToGo", "A\r\nBC\r\n", {"Y"},
+         "The edited text holds none of the bytes from 0x80 up that the record held", 0, "A\xfe" "BC"},
+        {"HighBytesEditedAgain", "A\r\nBC\r\n", {"n", "yes"},
+         "The edited text holds none of the bytes from 0x80 up that the record held", 0, "A\xfe" "B\xfd" "D"},
+        {"NoByteThenAGoodSave", "A\r\nB\u20ac\r\n", {"y"},
+         "Line 2 of the edited text holds U+20AC (\u20ac), which code page 437 has no byte for", 0,
+         "A\xfe" "B\xfd" "D", "437"},
+        {"MarkerThenAGoodSave", "A\r\n=======\r\nB\xfd" "C\r\n", {"y"},
+         "Line 2 of the edited text is a conflict marker: the conflict is not resolved", 0, "A\xfe" "B\xfd" "D", "none",
+         "--conflict"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_dir dir;
+        write_file(dir / "rec", "A\xfe" "B\xfd" "C");
+        write_file(dir / "first", c.first);
+        const bool converted = std::string(c.page) != "none";
+        write_file(dir / "good", converted ? "A\r\nB\u00b2D\r\n" : "A\r\nB\xfd" "D\r\n");
+        const std::string editor = script(dir, "editor", "if [ -e " + (dir / "once") + " ]; then cp " +
+                                                             (dir / "good") + " \"$1\"; else touch " +
+                                                             (dir / "once") + "; cp " + (dir / "first") +
+                                                             " \"$1\"; fi\n");
+        start_options how;
+        how.environment = {"LC_ALL=C.UTF-8", "FMEDIT_CODE_PAGE=" + std::string(c.page)};
+        std::vector<std::string> args = {dir / "rec"};
+        if (c.option != nullptr)
+            args.insert(args.begin(), c.option);
+        outcome o = edit_on_terminal(dir, args, editor, c.answers, how);
+        EXPECT_EQ(o.status, c.status) << o.err;
+        EXPECT_EQ(read_file(dir / "rec"), c.after);
+        EXPECT_NE(o.err.find(std::string(c.refusal) + "\r\r\n"), std::string::npos) << o.err;
+        if (c.status != 0) {
+            EXPECT_NE(o.err.find("Edit the text again (y/n)? n\r\n" + std::string(c.refusal) + "; record file "),
+                      std::string::npos) << o.err;
+        } else {
+            EXPECT_TRUE(nothing_left(dir));
+        }
+    }
+}
+
+// nano at its defaults, typed into on a terminal: the text in UTF-8, the
+// line ends it found kept, a letter and a value mark typed at the end of
+// the second line land as the code page's bytes.
+TEST(RealEditor, NanoTypedIntoOnATerminal)
+{
+    if (!exists("/usr/bin/nano"))
+        GTEST_SKIP() << "nano is not installed";
+    temp_dir dir;
+    write_file(dir / "rec", "ID\xfe" "Ren\x82\xfe" "X");
+    start_options how;
+    how.environment = {"HOME=" + dir.name(), "TERM=xterm", "LC_ALL=C.UTF-8", "FMEDIT_CODE_PAGE=437"};
+    const std::string down = "\x1b[B", end_of_line = "\x05", save = "\x13", leave = "\x18";
+    outcome o = edit_on_terminal(dir, {dir / "rec"}, "nano", {}, how, "Read 3 lines",
+                                 down + end_of_line + "\u00e9\u00b2" + save + leave);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(read_file(dir / "rec"), "ID\xfe" "Ren\x82\x82\xfd\xfe" "X");
+    EXPECT_TRUE(nothing_left(dir));
+}
+
+// A command of plain words starts the editor with no shell between them:
+// Ctrl-C on the terminal reaches the editor alone, and a line editor that
+// takes the key and goes on saves its edit.
+TEST(Editor, CtrlCIsTheEditorsOwn)
+{
+    temp_dir dir;
+    write_file(dir / "rec", "A\xfe" "B");
+    const std::string editor = script(dir, "editor", "trap 'echo caught' INT\necho ready\nread line\n"
+                                                      "sed -i s/B/C/ \"$1\"\n");
+    outcome o = edit_on_terminal(dir, {dir / "rec"}, editor, {}, {}, "ready", "\x03go\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(read_file(dir / "rec"), "A\xfe" "C");
+    EXPECT_TRUE(nothing_left(dir));
+}
+
+// Started by a program that left SIGCHLD ignored, fmedit still learns how
+// its editor ended; the editor gets the file size signal as the user had
+// it, whatever fmedit does with it meanwhile.
+TEST(Editor, StartsWithTheSignalsTheUserHad)
+{
+    temp_dir dir;
+    write_file(dir / "rec", "A\xfe" "B");
+    const std::string editor = script(dir, "editor", "grep SigIgn /proc/self/status > " + (dir / "ignored") +
+                                                      "\nsed -i s/B/C/ \"$1\"\n");
+    outcome o = run(dir, "/usr/bin/perl", {"-e", "$SIG{CHLD} = 'IGNORE'; exec @ARGV or exit 122", fmedit, dir / "rec"},
+                    edit_options(dir, editor));
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "FMEDIT completed\r\n");
+    EXPECT_EQ(read_file(dir / "rec"), "A\xfe" "C");
+    const std::string ignored = read_file(dir / "ignored");
+    ASSERT_EQ(ignored.rfind("SigIgn:\t", 0), 0u) << ignored;
+    const unsigned long long mask = std::stoull(ignored.substr(8), nullptr, 16);
+    EXPECT_EQ(mask & (1ull << (SIGXFSZ - 1)), 0u) << ignored;
+}
+
+// An editor's command that runs over every file of the text's folder
+// rewrites fmedit's copy of what was shown too: fmedit finds out, and keeps
+// the edit rather than take it for no edit at all.
+TEST(Editor, ThatRewritesTheTextsFolderLosesNoEdit)
+{
+    temp_dir dir;
+    write_file(dir / "rec", "A\xfe" "B");
+    outcome o = edit(dir, {dir / "rec"}, "sed -i s/B/X/ \"$(dirname \"$1\")\"/*");
+    const std::string text = kept_text(o.err);
+    EXPECT_EQ(o.status, 255);
+    EXPECT_EQ(o.err, "The copy of what record file " + (dir / "rec") +
+                         " held when it was shown was changed in the text's folder; record file " + (dir / "rec") +
+                         " is unchanged, the edited text is kept in " + text + "\r\n");
+    EXPECT_EQ(read_file(dir / "rec"), "A\xfe" "B");
+    EXPECT_EQ(read_file(text), "A\r\nX\r\n");
+}
+
+// A text that the editor left as something other than a plain file, a link
+// to an endless device or a FIFO, is not read: the record stays, and the
+// message says where the text was.
+TEST(Editor, ThatLeavesNoPlainFileIsNotFollowed)
+{
+    for (const char* leaves : {"ln -sf /dev/zero \"$1\"", "rm \"$1\" && mkfifo \"$1\""}) {
+        SCOPED_TRACE(leaves);
+        temp_dir dir;
+        write_file(dir / "rec", "A\xfe" "B");
+        outcome o = edit(dir, {dir / "rec"}, script(dir, "editor", std::string(leaves) + "\n"));
+        const std::string text = kept_text(o.err);
+        EXPECT_EQ(o.status, 255);
+        EXPECT_EQ(o.err, "Cannot read the edited text; record file " + (dir / "rec") +
+                             " is unchanged, the edited text is kept in " + text + "\r\n");
+        EXPECT_EQ(read_file(dir / "rec"), "A\xfe" "B");
+    }
+}
+
+// Folders that the editor left in the text's folder go with it, also one
+// it closed to writing or to everything, whoever runs fmedit.
+TEST(Editor, ThatLeavesClosedFoldersLeavesNothing)
+{
+    temp_dir dir;
+    write_file(dir / "rec", "A\xfe" "B");
+    write_file(dir / "edited", "A\r\nC\r\n");
+    const std::string closes = "f=$(dirname \"$1\")\nmkdir -p \"$f/ro/in\" \"$f/none/in\"\ntouch \"$f/ro/x\" "
+                               "\"$f/ro/in/y\" \"$f/none/z\"\nchmod 500 \"$f/ro/in\" \"$f/ro\"\nchmod 0 \"$f/none\"\n"
+                               "cp " + (dir / "edited") + " \"$1\"\n";
+    start_options how;
+    how.as_ordinary_user = true;
+    ::chmod(dir.path().c_str(), 0777);
+    ::chmod((dir / "rec").c_str(), 0666);
+    outcome o = edit(dir, {dir / "rec"}, script(dir, "editor", closes), how);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(read_file(dir / "rec"), "A\xfe" "C");
+    EXPECT_TRUE(nothing_left(dir));
+}
+
+// An editor that put another folder, or a link to one, in place of the
+// text's folder: fmedit writes nothing there, and says what happened.
+TEST(Editor, ThatMovesTheTextsFolderIsNotFollowed)
+{
+    for (const char* puts : {"ln -s \"$1\"", "mkdir"}) {
+        SCOPED_TRACE(puts);
+        temp_dir dir;
+        write_file(dir / "rec", "A\xfe" "B");
+        const std::string other = dir / "other";
+        std::filesystem::create_directory(host_path(other));
+        const std::string editor = script(dir, "editor",
+                                          "f=$(dirname \"$2\")\necho C >> \"$2\"\nmv \"$f\" \"$f.moved\"\n" +
+                                              std::string(puts) + " \"$f\"\n");
+        outcome o = edit(dir, {dir / "rec"}, editor + " " + other);
+        const std::size_t end = o.err.find(' ', 11);
+        const std::string folder = end == std::string::npos ? "" : o.err.substr(11, end - 11);
+        EXPECT_EQ(o.status, 255);
+        EXPECT_EQ(o.err, "The folder " + folder +
+                             " of the edited text was moved or replaced while it was edited; record file " +
+                             (dir / "rec") + " is unchanged\r\n");
+        EXPECT_EQ(read_file(dir / "rec"), "A\xfe" "B");
+        EXPECT_EQ(count_in(other), 0);
+        EXPECT_EQ(read_file(folder + ".moved/rec.txt"), "A\r\nB\r\nC\n");
+    }
+}
+
+} // namespace
