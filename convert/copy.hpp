@@ -4,15 +4,9 @@
 
 #include "textstream/fstream.hpp"
 #include "textstream/textrules.hpp"
+#include "textstream/vectors.hpp"
 
 #include <cstddef>
-
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(FMCONVERT_NO_VECTORS)
-#include <emmintrin.h>
-#define CONVERT_SSE2 1
-#else
-#include "textstream/i386/strings.hpp"
-#endif
 
 namespace convert {
 
@@ -34,7 +28,7 @@ struct swap_table {
 template <unsigned char Look, unsigned char Put>
 inline constexpr swap_table<Look, Put> swapped{};
 
-#ifdef CONVERT_SSE2
+#ifdef TEXTSTREAM_SSE2
 // Where a byte of v equals the one looked for, XOR with (Look ^ Put) turns
 // it into its replacement; the others stay as they are.
 template <unsigned char Look, unsigned char Put>
@@ -55,7 +49,7 @@ inline void swap16(unsigned char* dst, const unsigned char* src) noexcept
 template <unsigned char Look, unsigned char Put>
 inline void swap_run(unsigned char* dst, const unsigned char* src, std::size_t n) noexcept
 {
-#ifdef CONVERT_SSE2
+#ifdef TEXTSTREAM_SSE2
     if (n >= 16) {
         std::size_t i = 0;
         for (; i + 32 <= n; i += 32) {

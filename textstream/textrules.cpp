@@ -1,15 +1,9 @@
 #include "textstream/textrules.hpp"
-
-#if (defined(__SSE2__) || defined(_M_X64)) && !defined(FMCONVERT_NO_VECTORS)
-#include <emmintrin.h>
-#define TEXTRULES_SSE2 1
-#else
-#include "textstream/i386/strings.hpp"
-#endif
+#include "textstream/vectors.hpp"
 
 namespace textstream {
 
-#ifdef TEXTRULES_SSE2
+#ifdef TEXTSTREAM_SSE2
 namespace {
 
 inline __m128i load(const unsigned char* p) noexcept
@@ -160,7 +154,7 @@ std::size_t drop_cr(unsigned char* dst, const unsigned char* src, std::size_t n)
     const unsigned char* p = src;
     const unsigned char* const end = src + n;
     unsigned char* out = dst;
-#ifdef TEXTRULES_SSE2
+#ifdef TEXTSTREAM_SSE2
     drop_cr_groups<group32>(out, p, end);
     drop_cr_groups<group16>(out, p, end);
     for (; p < end; ++p) {
@@ -185,7 +179,7 @@ std::size_t expand_lf(unsigned char* dst, std::size_t room, const unsigned char*
     const unsigned char* const end = src + n;
     unsigned char* out = dst;
     unsigned char* const full = dst + room;
-#ifdef TEXTRULES_SSE2
+#ifdef TEXTSTREAM_SSE2
     expand_lf_groups<group32>(out, full, p, end);
     expand_lf_groups<group16>(out, full, p, end);
     expand_lf_last(out, full, p, end);
