@@ -118,12 +118,20 @@ else()
 endif()
 # Two package builds of one commit give the same bytes: the files' times
 # in the archives are those of the last commit, unless SOURCE_DATE_EPOCH
-# says otherwise when cpack runs.
+# says otherwise when cpack runs.  The time is read when the build folder
+# is configured; git's log of HEAD, which every commit and checkout
+# writes, makes the next build configure it again.
 find_package(Git QUIET)
 if(GIT_FOUND AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/.git)
   execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
     OUTPUT_VARIABLE FMCONVERT_SOURCE_DATE OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --absolute-git-dir
+    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+    OUTPUT_VARIABLE git_dir OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(EXISTS "${git_dir}/logs/HEAD")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${git_dir}/logs/HEAD")
+  endif()
 endif()
 # A source tree without git (a release tarball, a copy) takes the time of
 # the newest entry of the changelog instead.
