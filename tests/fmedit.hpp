@@ -77,6 +77,20 @@ inline outcome edit(const temp_dir& dir, const std::vector<std::string>& args, c
     return run(dir, fmedit, args, edit_options(dir, editor, how));
 }
 
+// What fmedit says of a failure once the editor has run: why, and then
+// that the record is unchanged and where the edited text is kept.
+inline std::string kept_message(const std::string& why, const std::string& record, const std::string& text)
+{
+    return why + "; record file " + record + " is unchanged, the edited text is kept in " + text + "\r\n";
+}
+
+// What fmedit says when another program wrote the record meanwhile.
+inline std::string changed_message(const std::string& record, const std::string& text)
+{
+    return "Record file " + record + " was changed by another program while it was edited; the edited text is kept in " +
+           text + "\r\n";
+}
+
 // The name of the text a failure kept, as its message gives it.
 inline std::string kept_text(const std::string& err)
 {

@@ -200,8 +200,7 @@ TEST(Stops, WhileTheEditorRunsKeepTheEdit)
         outcome o = edit(dir, {dir / "rec"}, editor);
         const std::string text = kept_text(o.err);
         EXPECT_EQ(o.status, 255);
-        EXPECT_EQ(o.err, "Stopped by a signal; record file " + (dir / "rec") +
-                             " is unchanged, the edited text is kept in " + text + "\r\n");
+        EXPECT_EQ(o.err, kept_message("Stopped by a signal", dir / "rec", text));
         EXPECT_EQ(read_file(dir / "rec"), "A\xfe" "B\xfd" "C");
         EXPECT_EQ(read_file(text), "A\r\nB\xfd" "D\r\n");
     }
@@ -350,9 +349,9 @@ TEST(Editor, ThatRewritesTheTextsFolderLosesNoEdit)
     outcome o = edit(dir, {dir / "rec"}, "sed -i s/B/X/ \"$(dirname \"$1\")\"/*");
     const std::string text = kept_text(o.err);
     EXPECT_EQ(o.status, 255);
-    EXPECT_EQ(o.err, "The copy of what record file " + (dir / "rec") +
-                         " held when it was shown was changed in the text's folder; record file " + (dir / "rec") +
-                         " is unchanged, the edited text is kept in " + text + "\r\n");
+    EXPECT_EQ(o.err, kept_message("The copy of what record file " + (dir / "rec") +
+                                      " held when it was shown was changed in the text's folder",
+                                  dir / "rec", text));
     EXPECT_EQ(read_file(dir / "rec"), "A\xfe" "B");
     EXPECT_EQ(read_file(text), "A\r\nX\r\n");
 }
@@ -369,8 +368,7 @@ TEST(Editor, ThatLeavesNoPlainFileIsNotFollowed)
         outcome o = edit(dir, {dir / "rec"}, script(dir, "editor", std::string(leaves) + "\n"));
         const std::string text = kept_text(o.err);
         EXPECT_EQ(o.status, 255);
-        EXPECT_EQ(o.err, "Cannot read the edited text; record file " + (dir / "rec") +
-                             " is unchanged, the edited text is kept in " + text + "\r\n");
+        EXPECT_EQ(o.err, kept_message("Cannot read the edited text", dir / "rec", text));
         EXPECT_EQ(read_file(dir / "rec"), "A\xfe" "B");
     }
 }

@@ -206,8 +206,7 @@ TEST(Letters, WhatCannotGoBackIsRefusedWithItsLine)
         const std::string text = kept_text(o.err);
         EXPECT_EQ(o.status, 255);
         EXPECT_EQ(o.out, "");
-        EXPECT_EQ(o.err, c.why + std::string("; record file ") + record + " is unchanged, the edited text is kept in " +
-                             text + "\r\n");
+        EXPECT_EQ(o.err, kept_message(c.why, record, text));
         EXPECT_EQ(read_file(text), c.edited);
         EXPECT_EQ(read_file(record), "ID\xfe" "NAME\xfd" "X");
         EXPECT_FALSE(exists((host_path(text).parent_path() / "edited.rec").u8string())) << "what was joined goes";

@@ -75,8 +75,7 @@ TEST(Record, WrittenInPlaceOnAFullDiskStaysAsItWas)
     outcome o = edit(dir, {record}, editor_command(dir, 0, true));
     EXPECT_EQ(o.status, 255);
     const std::string text = kept_text(o.err);
-    EXPECT_EQ(o.err, "The disk of record file " + record + " has no room for the new record; record file " + record +
-                         " is unchanged, the edited text is kept in " + text + "\r\n");
+    EXPECT_EQ(o.err, kept_message("The disk of record file " + record + " has no room for the new record", record, text));
     EXPECT_EQ(read_file(record), before);
     EXPECT_EQ(read_file(disk.name + "/link"), before);
     EXPECT_EQ(count_in(disk.name), 2);
@@ -157,9 +156,7 @@ TEST(AnotherWriter, TwoRunsOnOneRecord)
     EXPECT_EQ(read_file(dir / "rec"), "ID\xfe" "NAME\xfd" "X\xfe" "TOWN");
     EXPECT_EQ(o.status, 255);
     const std::string text = kept_text(o.err);
-    EXPECT_EQ(o.err, "Record file " + (dir / "rec") +
-                         " was changed by another program while it was edited; the edited text is kept in " + text +
-                         "\r\n");
+    EXPECT_EQ(o.err, changed_message(dir / "rec", text));
     EXPECT_EQ(read_file(text), "KEY\r\nNAME\xfd" "X\r\nCITY\r\n");
 }
 

@@ -59,7 +59,7 @@ TEST_P(Edit, PutsBackOnlyWhatJoinsIntoWhatWasShown)
         return;
     }
     const std::string text = kept_text(o.err);
-    EXPECT_EQ(o.err, message + "; record file " + record + " is unchanged, the edited text is kept in " + text + "\r\n");
+    EXPECT_EQ(o.err, kept_message(message, record, text));
     EXPECT_EQ(read_file(text), c.edited != nullptr ? std::string(c.edited) : shown(c.record));
     EXPECT_EQ(host_path(text).filename().u8string(), record_name + ".txt");
 }
@@ -133,9 +133,7 @@ TEST(AnotherWriter, ItsChangeIsNeverUndone)
             }
             const std::string text = kept_text(o.err);
             EXPECT_EQ(o.status, 255);
-            EXPECT_EQ(o.err, "Record file " + in_db +
-                                 " was changed by another program while it was edited; the edited text is kept in " +
-                                 text + "\r\n");
+            EXPECT_EQ(o.err, changed_message(in_db, text));
             EXPECT_EQ(read_file(text), edited);
         }
     }
@@ -245,8 +243,7 @@ TEST(Conflict, IsWrittenOnlyOnceNoMarkerIsLeft)
         }
         const std::string text = kept_text(o.err);
         EXPECT_EQ(o.status, 255);
-        EXPECT_EQ(o.err, c.message + "; record file " + (dir / "rec") + " is unchanged, the edited text is kept in " +
-                             text + "\r\n");
+        EXPECT_EQ(o.err, kept_message(c.message, dir / "rec", text));
         EXPECT_EQ(read_file(text), c.edited);
     }
 }

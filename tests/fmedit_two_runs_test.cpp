@@ -36,9 +36,7 @@ TEST(AnotherWriter, TwoRunsEndingTogetherNeverUndoEachOther)
         const bool a_won = first.status == 0;
         const outcome& lost = a_won ? second : first;
         EXPECT_EQ(read_file(record), (a_won ? "A\xfe" : "B\xfe") + fields);
-        EXPECT_EQ(lost.err, "Record file " + record +
-                                " was changed by another program while it was edited; the edited text is kept in " +
-                                kept_text(lost.err) + "\r\n");
+        EXPECT_EQ(lost.err, changed_message(record, kept_text(lost.err)));
         EXPECT_EQ(read_file(kept_text(lost.err)), (a_won ? "B\r\n" : "A\r\n") + fields + "\r\n");
     }
 }

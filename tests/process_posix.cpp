@@ -13,6 +13,13 @@ namespace {
 
 constexpr uid_t nobody = 65534;
 
+// Makes this process, a child, the ordinary user nobody, with no other
+// groups; false when the system refuses.
+bool become_nobody()
+{
+    return ::setgroups(0, nullptr) == 0 && ::setgid(nobody) == 0 && ::setuid(nobody) == 0;
+}
+
 } // namespace
 
 void change_environment(const std::vector<std::string>& changes)
@@ -32,7 +39,7 @@ int as_ordinary_user(int (*f)(const std::string&), const std::string& arg)
         return f(arg);
     pid_t pid = ::fork();
     if (pid == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+        if (!become_nobody())
             ::_exit(255);
         ::_exit(f(arg));
     }
@@ -72,7 +79,7 @@ outcome run(const temp_dir& dir, const std::string& program, const std::vector<s
         if (!how.folder.empty() && ::chdir(how.folder.c_str()) != 0)
             ::_exit(124);
         change_environment(how.environment);
-        if (as_nobody && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+        if (as_nobody && !become_nobody())
             ::_exit(121);
         if (how.file_size != 0) {
             // The signal is left at its default, as a user's shell leaves it.
