@@ -2,8 +2,9 @@
 //
 // It offers the few file, console and process services the converters need,
 // with untranslated (binary) access to every file: the text rules belong to
-// the stream layer above.  One implementation per host family lives beside
-// this header; nothing host-specific is visible from here.
+// the stream layer above.  Each host family implements it in a folder of
+// its own below this one (posix/, windows/, dos/); nothing host-specific
+// is visible from here.
 #pragma once
 
 #include <cstddef>
