@@ -133,21 +133,28 @@ int run_command(const char* command, const char* argument) noexcept
     const char* rest = command + word;
     const char* lead = "";
     const found what = find_program(command, word, program);
+    // A drive on the PATH that is not ready fails its look, and is no
+    // cause of what comes after.
+    dos_critical_seen = 0;
     if (what == found::nothing)
         return -1;
+    // The batch file goes to the interpreter by the full name it was found
+    // under: searched for again, it could be another, or meet a drive that
+    // is not ready with a question of the interpreter's own.
+    static char batch[128];
     if (what == found::batch) {
         static const char* shell = nullptr;
         if (shell == nullptr)
             shell = variable("COMSPEC");
         if (shell == nullptr || std::strlen(shell) >= sizeof program)
             shell = "\\COMMAND.COM";
+        std::strcpy(batch, program);
         std::strcpy(program, shell);
-        rest = command;
         lead = " /C ";
     }
-    const char* const parts[] = {lead, rest, " ", argument};
+    const char* const parts[] = {lead, what == found::batch ? batch : "", rest, " ", argument};
     ::dos::parent_handlers();
-    const int code = ::dos::exec(program, parts, 4);
+    const int code = ::dos::exec(program, parts, 5);
     ::dos::own_handlers();
     fresh_line();
     if (code < 0)

@@ -227,12 +227,23 @@ def fmedit_interrupted(work, image, programs, check):
 def fmedit_ctrl_z(work, image, programs, check):
     """A text saved with a Ctrl-Z inside, on the console: FMEDIT does not
     hand it to the editor again, which would read only the lines before
-    the Ctrl-Z; it asks nothing, ends with 255, and keeps the whole text."""
-    files = {"R": RECORD, "BAD": b"ID\r\nNEW\x1aY\r\nCITY\r\n", "ED.BAT": b"@COPY A:\\%1 %2 > NUL\r\n"}
+    the Ctrl-Z; it asks nothing, ends with 255, and keeps the whole text.
+    The editor is found along a PATH that starts with an empty drive, whose
+    error is no part of the message."""
+    files = {"R": RECORD, "BAD": b"ID\r\nNEW\x1aY\r\nCITY\r\n", "ED.BAT": b"@COPY A:\\%1 %2 > NUL\r\n",
+             "WAITKEY.COM": WAITKEY, "ENDED.COM": ENDED}
     m = boot(work, image, programs, files,
-             ["MD A:\\T", "SET TEMP=A:\\T", "SET EDITOR=A:\\ED.BAT BAD"] + status_lines("S1", "FMEDIT R > O") +
-             ["SET EDITOR="])
-    check.equal("DOS ended, nothing asked", m.wait(), True)
+             ["MD A:\\T", "SET TEMP=A:\\T", "MD A:\\BIN", "COPY A:\\ED.BAT A:\\BIN > NUL", "DEL A:\\ED.BAT",
+              "SET PATH=B:\\;A:\\BIN", "SET EDITOR=ED BAD"] + status_lines("S1", "FMEDIT R > O") +
+             ["SET EDITOR=", "ENDED", "A:\\WAITKEY"], floppy_b="empty")
+    check.equal("FMEDIT ended, nothing asked", m.reached(b"E"), True)
+    words = " ".join(m.screen().split())
+    m.press("spc")
+    check.equal("DOS ended", m.wait(), True)
+    said = ("The edited text holds a Ctrl-Z, after which DOS editors read nothing: it is not edited again; "
+            "record file R is unchanged, the edited text is kept in A:\\T\\")
+    check.equal("said", said in words, True)
+    check.equal("the empty drive left out", "drive B:" in words, False)
     check.equal("S1", m.status("S1"), "255")
     check.equal("R", m.file("R"), RECORD)
     kept = [f"T/{folder}/{name}" for folder in listing(m, "T") for name in listing(m, f"T/{folder}")]
