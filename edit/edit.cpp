@@ -78,8 +78,7 @@ template <class... Parts>
 
 [[noreturn]] void stopped_before_the_editor() noexcept
 {
-    say_line({"Stopped by ", host::stop_name(), "; record file ", now.name.record, " is unchanged"});
-    leave(leaves::nothing);
+    fatal("Stopped by ", host::stop_name(), "; record file ", now.name.record, " is unchanged");
 }
 
 // Once the editor has run, no failure loses the edit, and the message says

@@ -3,7 +3,7 @@
 #include "host/terminal.hpp"
 #include "textstream/console.hpp"
 
-#include <cstring>
+#include <cstddef>
 
 namespace edit {
 
@@ -11,29 +11,48 @@ namespace {
 
 using textstream::cerr;
 
-// Writes one word of n bytes where the screen has room for it, on the
-// next line when the one the cursor is on has not; a word longer than a
-// line is written as it is, and the screen folds it.
-void put_word(const char* w, std::size_t n, unsigned width, unsigned& column) noexcept
-{
-    if (n == 0)
-        return;
-    if (column > 0 && column + 1 + n >= width) {
-        cerr << "\n";
-        column = 0;
-    } else if (column > 0) {
-        cerr << " ";
-        ++column;
+// A message written a word at a time to a screen of width columns: a word
+// goes on the line the cursor is on where that has room for it, else on
+// the next; a word longer than the buffer is written in pieces that join,
+// and one longer than a line is folded by the screen.
+struct line_breaker {
+    unsigned width;
+    unsigned column = 0;
+    char word[130] = {};
+    std::size_t n = 0;
+    bool joins = false; // the word goes on from the piece written last
+
+    void add(char c) noexcept
+    {
+        if (c == ' ') {
+            end_word();
+            joins = false;
+            return;
+        }
+        if (n + 1 == sizeof word) {
+            end_word();
+            joins = true;
+        }
+        word[n++] = c;
     }
-    char piece[64];
-    for (std::size_t at = 0; at < n; at += sizeof piece - 1) {
-        const std::size_t k = n - at < sizeof piece - 1 ? n - at : sizeof piece - 1;
-        std::memcpy(piece, w + at, k);
-        piece[k] = '\0';
-        cerr << piece;
+
+    void end_word() noexcept
+    {
+        if (n == 0)
+            return;
+        word[n] = '\0';
+        if (!joins && column > 0 && column + 1 + n >= width) {
+            cerr << "\n";
+            column = 0;
+        } else if (!joins && column > 0) {
+            cerr << " ";
+            ++column;
+        }
+        cerr << word;
+        column += static_cast<unsigned>(n);
+        n = 0;
     }
-    column += static_cast<unsigned>(n);
-}
+};
 
 } // namespace
 
@@ -48,24 +67,12 @@ void say_line(std::initializer_list<const char*> parts) noexcept
         cerr << "\n";
         return;
     }
-    unsigned column = 0;
-    char word[256];
-    std::size_t n = 0;
+    line_breaker line{width};
     for (const char* part : parts) {
-        for (const char* p = part; *p != '\0'; ++p) {
-            if (*p == ' ') {
-                put_word(word, n, width, column);
-                n = 0;
-            } else if (n < sizeof word) {
-                word[n++] = *p;
-            } else {
-                put_word(word, n, width, column);
-                n = 0;
-                word[n++] = *p;
-            }
-        }
+        for (const char* p = part; *p != '\0'; ++p)
+            line.add(*p);
     }
-    put_word(word, n, width, column);
+    line.end_word();
     cerr << "\n";
 }
 
