@@ -11,6 +11,10 @@ PATH="$(cd "$1" && pwd):$(cd "$(dirname "$2")" && pwd):$PATH"
 export PATH
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# What fmedit keeps of an edit given up goes with the rest.
+mkdir "$work/tmp"
+TMPDIR=$work/tmp
+export TMPDIR
 cd "$work"
 failed=0
 fail() {
