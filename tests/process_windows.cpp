@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <utility>
@@ -132,8 +133,18 @@ outcome run(const temp_dir& dir, const std::string& program, const std::vector<s
     block += L'\0';
     int status = -2; // the program could not be started
     const std::wstring folder = widen(how.folder);
-    if (::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT, block.data(),
-                         folder.empty() ? nullptr : folder.c_str(), &si, &pi)) {
+    // Under load wine sometimes fails to start a program that is there;
+    // the start is tried again, and said, but never the run of a program
+    // that started.
+    bool started = false;
+    for (int tries = 1; !started && tries <= 3; ++tries) {
+        started = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                                   block.data(), folder.empty() ? nullptr : folder.c_str(), &si, &pi);
+        if (!started)
+            std::fprintf(stderr, "run: %s was not started (error %lu, try %d of 3)\n", program.c_str(),
+                         static_cast<unsigned long>(::GetLastError()), tries);
+    }
+    if (started) {
         ::WaitForSingleObject(pi.hProcess, INFINITE);
         DWORD code = 0;
         if (::GetExitCodeProcess(pi.hProcess, &code))
