@@ -1,71 +1,49 @@
 // An editor of the tests' own, for fmedit:
 //   editor STATUS SEEN BYTES [HOW RECORD OTHER] TEXT
 // It copies TEXT, as fmedit showed it, to SEEN; writes the bytes of the
-// file BYTES over TEXT, unless BYTES is -; leaves a backup TEXT~ beside it,
-// as Emacs does; and ends with STATUS.  With HOW it is also another program
-// that writes the record meanwhile: it writes the bytes of the file OTHER
-// into RECORD itself (HOW is in-place) or beside it and renames them over it
-// (HOW is rename).  HOW may also be meet: then RECORD is a folder, where the
-// editor leaves a file named OTHER and waits for a second one from another
-// editor, so that both end together.
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
-#include <thread>
+// file BYTES over TEXT, unless BYTES is -; leaves a backup beside TEXT, as
+// the host's editors do; and ends with STATUS.  With HOW it is also another
+// program that writes the record meanwhile: it writes the bytes of the file
+// OTHER into RECORD itself (HOW is in-place) or beside it and renames them
+// over it (HOW is rename).  HOW may also be meet: then RECORD is a folder,
+// where the editor leaves a file named OTHER and waits for a second one
+// from another editor, so that both end together.  It fails with 98 when
+// called wrongly, 99 when a file of its own cannot be copied, 97 when the
+// record cannot be written, 96 when no other editor came.
+#include "editor.hpp"
 
-namespace {
-
-std::string read_all(const char* name)
-{
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_all(const std::string& name, const std::string& bytes)
-{
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    if (!out.flush())
-        std::exit(99);
-}
-
-} // namespace
+#include <cstring>
 
 int main(int argc, char** argv)
 {
     if (argc != 5 && argc != 8)
         return 98;
     const char* text = argv[argc - 1];
-    const std::string shown = read_all(text);
-    write_all(argv[2], shown);
-    write_all(std::string(text) + "~", shown);
-    if (std::string(argv[3]) != "-")
-        write_all(text, read_all(argv[3]));
+    if (!editor_files::copy(text, argv[2]))
+        return 99;
+    const char* backup = editor_files::backup_name(text);
+    if (backup == nullptr || !editor_files::copy(text, backup))
+        return 99;
+    if (std::strcmp(argv[3], "-") != 0 && !editor_files::copy(argv[3], text))
+        return 99;
     if (argc == 8) {
-        const std::string how = argv[4], record = argv[5];
-        if (how == "meet") {
-            write_all(record + "/" + argv[6], "");
-            for (int waited = 0; std::distance(std::filesystem::directory_iterator(record),
-                                               std::filesystem::directory_iterator()) < 2; ++waited) {
-                if (waited == 2000)
-                    return 96;
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-            return std::atoi(argv[1]);
-        }
-        const std::string other = read_all(argv[6]);
-        if (how == "in-place") {
-            write_all(record, other);
-        } else {
-            write_all(record + ".tmp", other);
-            std::error_code failed;
-            std::filesystem::rename(record + ".tmp", record, failed);
-            if (failed)
+        const char* how = argv[4];
+        const char* record = argv[5];
+        if (std::strcmp(how, "meet") == 0) {
+            if (!editor_files::meet(record, argv[6]))
+                return 96;
+        } else if (std::strcmp(how, "in-place") == 0) {
+            if (!editor_files::copy(argv[6], record))
                 return 97;
+        } else if (std::strcmp(how, "rename") == 0) {
+            if (!editor_files::write_beside_and_rename(argv[6], record))
+                return 97;
+        } else {
+            return 98;
         }
     }
-    return std::atoi(argv[1]);
+    int status = 0;
+    for (const char* p = argv[1]; *p >= '0' && *p <= '9'; ++p)
+        status = status * 10 + (*p - '0');
+    return status;
 }
