@@ -27,35 +27,38 @@ namespace {
 // cannot be started, and leaves nothing: the command interpreter would say
 // so and end with 0, as if an editor had run.  EDIT, the editor without
 // VISUAL and EDITOR, is on no DOS this is tested on.
-TEST(Editor, ThatCannotBeFoundLeavesNothing)
+struct missing_editor {
+    const char* name;
+    const char* editor; // nullptr: EDITOR unset
+    const char* shown;
+};
+
+CASE_TABLE(MissingEditor, missing_editor);
+
+TEST_P(MissingEditor, LeavesNothing)
 {
-    const struct {
-        const char* name;
-        const char* editor; // nullptr: EDITOR unset
-        const char* shown;
-    } cases[] = {
-        {"Unset", nullptr, "EDIT"},
-        {"WrongName", "NOSUCH /X", "NOSUCH /X"},
-        {"WrongProgram", "NOSUCH.COM", "NOSUCH.COM"},
-        {"WrongBatchFile", "NOSUCH.BAT", "NOSUCH.BAT"},
-        {"NotInItsFolder", "NOSUCH\\EDLIN.COM", "NOSUCH\\EDLIN.COM"},
-        {"TheInterpretersOwn", "TYPE", "TYPE"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        temp_dir dir;
-        write_file(dir / "rec", "A\xfe" "B");
-        start_options how;
-        if (c.editor == nullptr)
-            how.environment = {"EDITOR"};
-        outcome o = edit(dir, {dir / "rec"}, c.editor != nullptr ? c.editor : "", how);
-        EXPECT_EQ(o.status, 255);
-        EXPECT_EQ(o.out, "");
-        EXPECT_EQ(o.err, std::string("Cannot start editor ") + c.shown + "; record file " + (dir / "rec") +
-                             " is unchanged\r\n");
-        EXPECT_EQ(read_file(dir / "rec"), "A\xfe" "B");
-        EXPECT_TRUE(nothing_left(dir));
-    }
+    const missing_editor& c = GetParam();
+    temp_dir dir;
+    write_file(dir / "rec", "A\xfe" "B");
+    start_options how;
+    if (c.editor == nullptr)
+        how.environment = {"EDITOR"};
+    outcome o = edit(dir, {dir / "rec"}, c.editor != nullptr ? c.editor : "", how);
+    EXPECT_EQ(o.status, 255);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, std::string("Cannot start editor ") + c.shown + "; record file " + (dir / "rec") +
+                         " is unchanged\r\n");
+    EXPECT_EQ(read_file(dir / "rec"), "A\xfe" "B");
+    EXPECT_TRUE(nothing_left(dir));
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, MissingEditor,
+                         ::testing::Values(missing_editor{"Unset", nullptr, "EDIT"},
+                                           missing_editor{"WrongName", "NOSUCH /X", "NOSUCH /X"},
+                                           missing_editor{"WrongProgram", "NOSUCH.COM", "NOSUCH.COM"},
+                                           missing_editor{"WrongBatchFile", "NOSUCH.BAT", "NOSUCH.BAT"},
+                                           missing_editor{"NotInItsFolder", "NOSUCH\\EDLIN.COM", "NOSUCH\\EDLIN.COM"},
+                                           missing_editor{"TheInterpretersOwn", "TYPE", "TYPE"}),
+                         case_name);
 
 } // namespace

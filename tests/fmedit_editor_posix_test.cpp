@@ -82,26 +82,35 @@ outcome edit_on_terminal(const temp_dir& dir, const std::vector<std::string>& ar
 
 // vim with its defaults adds a final line end on save, and keeps the one
 // it finds: either way the record comes back with one field changed.
-TEST(RealEditor, VimWithItsDefaults)
+struct vim_case {
+    const char* name;
+    std::string before, after;
+};
+
+CASE_TABLE(VimWithItsDefaults, vim_case);
+
+TEST_P(VimWithItsDefaults, ChangesOneField)
 {
     if (!exists("/usr/bin/vim"))
         GTEST_SKIP() << "vim is not installed";
-    const struct {
-        std::string before, after;
-    } cases[] = {{"ID\xfe" "NAME\xfd" "ALIAS\xfe" "CITY", "ID\xfe" "NAME\xfd" "ALIAS\xfe" "NEW"},
-                 {"ID\xfe" "NAME\xfd" "ALIAS\xfe" "CITY\xfe", "ID\xfe" "NAME\xfd" "ALIAS\xfe" "NEW\xfe"}};
-    for (const auto& c : cases) {
-        temp_dir dir;
-        write_file(dir / "rec", c.before);
-        start_options home;
-        home.environment = {"HOME=" + dir.name()};
-        outcome o = edit(dir, {dir / "rec"}, "vim -es -c '3s/.*/NEW/' -c wq", home);
-        EXPECT_EQ(o.status, 0) << o.err;
-        EXPECT_EQ(o.out, "FMEDIT completed\r\n");
-        EXPECT_EQ(read_file(dir / "rec"), c.after);
-        EXPECT_TRUE(nothing_left(dir));
-    }
+    const vim_case& c = GetParam();
+    temp_dir dir;
+    write_file(dir / "rec", c.before);
+    start_options home;
+    home.environment = {"HOME=" + dir.name()};
+    outcome o = edit(dir, {dir / "rec"}, "vim -es -c '3s/.*/NEW/' -c wq", home);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "FMEDIT completed\r\n");
+    EXPECT_EQ(read_file(dir / "rec"), c.after);
+    EXPECT_TRUE(nothing_left(dir));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    RealEditor, VimWithItsDefaults,
+    ::testing::Values(vim_case{"LastLineEnded", "ID\xfe" "NAME\xfd" "ALIAS\xfe" "CITY", "ID\xfe" "NAME\xfd" "ALIAS\xfe" "NEW"},
+                      vim_case{"EmptyLastField", "ID\xfe" "NAME\xfd" "ALIAS\xfe" "CITY\xfe",
+                               "ID\xfe" "NAME\xfd" "ALIAS\xfe" "NEW\xfe"}),
+    case_name);
 
 // In a UTF-8 locale vim at its defaults reads the text as UTF-8, a letter
 // and a value mark one character each, and what is typed lands as the code
@@ -127,65 +136,91 @@ TEST(RealEditor, VimShowsLettersAsLetters)
 
 // The command is read by the shell, as git reads it: VISUAL comes first,
 // then EDITOR, then vi on the PATH; a command the shell cannot find fails.
-TEST(Editor, ChosenAsGitChoosesIt)
+struct choice_case {
+    const char* name;
+    std::vector<std::string> (*environment)(const temp_dir&);
+    std::string after;
+};
+
+CASE_TABLE(ChosenEditor, choice_case);
+
+TEST_P(ChosenEditor, AsGitChoosesIt)
 {
+    const choice_case& c = GetParam();
     temp_dir dir;
     std::filesystem::create_directory(host_path(dir / "bin"));
     write_file(dir / "bin/vi", "#!/bin/sh\nprintf 'VI\\r\\n' > \"$1\"\n");
     std::filesystem::permissions(host_path(dir / "bin/vi"), std::filesystem::perms::owner_all);
     write_file(dir / "edited", "VISUAL\r\n");
-    const struct {
-        const char* name;
-        std::vector<std::string> environment;
-        std::string after;
-    } cases[] = {
-        {"VisualFirst", {"VISUAL=" + editor_command(dir, 0, true), "EDITOR=false"}, "VISUAL"},
-        {"EmptyVisualIsUnset", {"VISUAL=", "EDITOR=printf 'EDITOR\\r\\n' >"}, "EDITOR"},
-        {"ViLast", {"EDITOR", "PATH=" + (dir / "bin") + ":/usr/bin:/bin"}, "VI"},
-    };
-    for (const auto& c : cases) {
-        write_file(dir / "rec", "A\xfe" "B");
-        start_options how;
-        how.environment = c.environment;
-        outcome o = edit(dir, {dir / "rec"}, "false", how);
-        EXPECT_EQ(o.status, 0) << c.name << ": " << o.err;
-        EXPECT_EQ(read_file(dir / "rec"), c.after) << c.name;
-    }
+    write_file(dir / "rec", "A\xfe" "B");
+    start_options how;
+    how.environment = c.environment(dir);
+    outcome o = edit(dir, {dir / "rec"}, "false", how);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(read_file(dir / "rec"), c.after);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChosenEditor,
+    ::testing::Values(
+        choice_case{"VisualFirst",
+                    [](const temp_dir& d) {
+                        return std::vector<std::string>{"VISUAL=" + editor_command(d, 0, true), "EDITOR=false"};
+                    },
+                    "VISUAL"},
+        choice_case{"EmptyVisualIsUnset",
+                    [](const temp_dir&) {
+                        return std::vector<std::string>{"VISUAL=", "EDITOR=printf 'EDITOR\\r\\n' >"};
+                    },
+                    "EDITOR"},
+        choice_case{"ViLast",
+                    [](const temp_dir& d) {
+                        return std::vector<std::string>{"EDITOR", "PATH=" + (d / "bin") + ":/usr/bin:/bin"};
+                    },
+                    "VI"}),
+    case_name);
 
 // A command that the shell cannot find or run leaves nothing; a command
 // that ends as the shell does then, 127, after it changed the text, keeps
 // the edit.
-TEST(Editor, ThatCannotBeStartedLeavesNothing)
+struct unstarted_case {
+    const char* name;
+    std::string (*command)(const temp_dir&);
+    bool edited; // it ran and changed the text, which is kept
+};
+
+CASE_TABLE(UnstartedEditor, unstarted_case);
+
+TEST_P(UnstartedEditor, LeavesNothing)
 {
+    const unstarted_case& c = GetParam();
     temp_dir dir;
     write_file(dir / "notrun", "#!/bin/sh\n");
-    const struct {
-        const char* name;
-        std::string command;
-        std::string ending; // what fmedit says after what the shell said, or "" for a kept edit
-    } cases[] = {
-        {"NotFound", "no-such-editor -x", "Cannot start editor no-such-editor -x; record file "},
-        {"NotExecutable", dir / "notrun", "Cannot start editor " + (dir / "notrun") + "; record file "},
-        {"EditedThen127", "sh -c 'echo X > \"$1\"; exit 127' sh", ""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        write_file(dir / "rec", "A\xfe" "B");
-        outcome o = edit(dir, {dir / "rec"}, c.command);
-        EXPECT_EQ(o.status, 255);
-        EXPECT_EQ(read_file(dir / "rec"), "A\xfe" "B");
-        if (c.ending.empty()) {
-            EXPECT_EQ(read_file(kept_text(o.err)), "X\n") << o.err;
-            continue;
-        }
-        // The shell says what it could not find or run, and fmedit the rest.
-        const std::size_t at = o.err.rfind(c.ending);
-        EXPECT_NE(at, std::string::npos) << o.err;
-        EXPECT_EQ(o.err.substr(at), c.ending + (dir / "rec") + " is unchanged\r\n");
-        EXPECT_TRUE(nothing_left(dir));
+    write_file(dir / "rec", "A\xfe" "B");
+    const std::string command = c.command(dir);
+    outcome o = edit(dir, {dir / "rec"}, command);
+    EXPECT_EQ(o.status, 255);
+    EXPECT_EQ(read_file(dir / "rec"), "A\xfe" "B");
+    if (c.edited) {
+        EXPECT_EQ(read_file(kept_text(o.err)), "X\n") << o.err;
+        return;
     }
+    // The shell says what it could not find or run, and fmedit the rest.
+    const std::string ending = "Cannot start editor " + command + "; record file ";
+    const std::size_t at = o.err.rfind(ending);
+    EXPECT_NE(at, std::string::npos) << o.err;
+    EXPECT_EQ(o.err.substr(at), ending + (dir / "rec") + " is unchanged\r\n");
+    EXPECT_TRUE(nothing_left(dir));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnstartedEditor,
+    ::testing::Values(
+        unstarted_case{"NotFound", [](const temp_dir&) { return std::string("no-such-editor -x"); }, false},
+        unstarted_case{"NotExecutable", [](const temp_dir& d) { return d / "notrun"; }, false},
+        unstarted_case{"EditedThen127",
+                       [](const temp_dir&) { return std::string("sh -c 'echo X > \"$1\"; exit 127' sh"); }, true}),
+    case_name);
 
 // A hangup or a request to terminate while the editor runs waits for the
 // editor; then nothing is written, and the message names the kept text.
@@ -231,59 +266,65 @@ TEST(Stops, WhileTheRecordIsWrittenLeaveNothingBesideIt)
 // On a terminal a refused text may be edited again, as crontab -e offers;
 // a text that lost its high bytes may be written all the same.  Anything
 // but yes keeps the edit.
-TEST(EditAgain, OnATerminalTheUserIsAsked)
+struct again_case {
+    const char* name;
+    const char* first; // what the editor saves first; the good text after
+    std::vector<std::string> answers;
+    const char* refusal;
+    int status;
+    std::string after;
+    const char* page = "none";
+    const char* option = nullptr;
+};
+
+CASE_TABLE(EditAgain, again_case);
+
+TEST_P(EditAgain, OnATerminalTheUserIsAsked)
 {
-    const struct {
-        const char* name;
-        const char* first;           // what the editor saves first; the good text after
-        std::vector<std::string> answers;
-        const char* refusal;
-        int status;
-        std::string after;
-        const char* page = "none";
-        const char* option = nullptr;
-    } cases[] = {
-        {"YesThenAGoodSave", "A\r\nB\x1a\r\n", {"y"}, "The edited text holds a Ctrl-Z", 0, "A\xfe" "B\xfd" "D"},
-        {"No", "A\r\nB\x1a\r\n", {"n"}, "The edited text holds a Ctrl-Z", 255, "A\xfe" "B\xfd" "C"},
-        {"HighBytesMeantToGo", "A\r\nBC\r\n", {"Y"},
-         "The edited text holds none of the bytes from 0x80 up that the record held", 0, "A\xfe" "BC"},
-        {"HighBytesEditedAgain", "A\r\nBC\r\n", {"n", "yes"},
-         "The edited text holds none of the bytes from 0x80 up that the record held", 0, "A\xfe" "B\xfd" "D"},
-        {"NoByteThenAGoodSave", "A\r\nB\u20ac\r\n", {"y"},
-         "Line 2 of the edited text holds U+20AC (\u20ac), which code page 437 has no byte for", 0,
-         "A\xfe" "B\xfd" "D", "437"},
-        {"MarkerThenAGoodSave", "A\r\n=======\r\nB\xfd" "C\r\n", {"y"},
-         "Line 2 of the edited text is a conflict marker: the conflict is not resolved", 0, "A\xfe" "B\xfd" "D", "none",
-         "--conflict"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        temp_dir dir;
-        write_file(dir / "rec", "A\xfe" "B\xfd" "C");
-        write_file(dir / "first", c.first);
-        const bool converted = std::string(c.page) != "none";
-        write_file(dir / "good", converted ? "A\r\nB\u00b2D\r\n" : "A\r\nB\xfd" "D\r\n");
-        const std::string editor = script(dir, "editor", "if [ -e " + (dir / "once") + " ]; then cp " +
-                                                             (dir / "good") + " \"$1\"; else touch " +
-                                                             (dir / "once") + "; cp " + (dir / "first") +
-                                                             " \"$1\"; fi\n");
-        start_options how;
-        how.environment = {"LC_ALL=C.UTF-8", "FMEDIT_CODE_PAGE=" + std::string(c.page)};
-        std::vector<std::string> args = {dir / "rec"};
-        if (c.option != nullptr)
-            args.insert(args.begin(), c.option);
-        outcome o = edit_on_terminal(dir, args, editor, c.answers, how);
-        EXPECT_EQ(o.status, c.status) << o.err;
-        EXPECT_EQ(read_file(dir / "rec"), c.after);
-        EXPECT_NE(o.err.find(std::string(c.refusal) + "\r\r\n"), std::string::npos) << o.err;
-        if (c.status != 0) {
-            EXPECT_NE(o.err.find("Edit the text again (y/n)? n\r\n" + std::string(c.refusal) + "; record file "),
-                      std::string::npos) << o.err;
-        } else {
-            EXPECT_TRUE(nothing_left(dir));
-        }
+    const again_case& c = GetParam();
+    temp_dir dir;
+    write_file(dir / "rec", "A\xfe" "B\xfd" "C");
+    write_file(dir / "first", c.first);
+    const bool converted = std::string(c.page) != "none";
+    write_file(dir / "good", converted ? "A\r\nB\u00b2D\r\n" : "A\r\nB\xfd" "D\r\n");
+    const std::string editor = script(dir, "editor", "if [ -e " + (dir / "once") + " ]; then cp " +
+                                                         (dir / "good") + " \"$1\"; else touch " + (dir / "once") +
+                                                         "; cp " + (dir / "first") + " \"$1\"; fi\n");
+    start_options how;
+    how.environment = {"LC_ALL=C.UTF-8", "FMEDIT_CODE_PAGE=" + std::string(c.page)};
+    std::vector<std::string> args = {dir / "rec"};
+    if (c.option != nullptr)
+        args.insert(args.begin(), c.option);
+    outcome o = edit_on_terminal(dir, args, editor, c.answers, how);
+    EXPECT_EQ(o.status, c.status) << o.err;
+    EXPECT_EQ(read_file(dir / "rec"), c.after);
+    EXPECT_NE(o.err.find(std::string(c.refusal) + "\r\r\n"), std::string::npos) << o.err;
+    if (c.status != 0) {
+        EXPECT_NE(o.err.find("Edit the text again (y/n)? n\r\n" + std::string(c.refusal) + "; record file "),
+                  std::string::npos) << o.err;
+    } else {
+        EXPECT_TRUE(nothing_left(dir));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditAgain,
+    ::testing::Values(
+        again_case{"YesThenAGoodSave", "A\r\nB\x1a\r\n", {"y"}, "The edited text holds a Ctrl-Z", 0,
+                   "A\xfe" "B\xfd" "D"},
+        again_case{"No", "A\r\nB\x1a\r\n", {"n"}, "The edited text holds a Ctrl-Z", 255, "A\xfe" "B\xfd" "C"},
+        again_case{"HighBytesMeantToGo", "A\r\nBC\r\n", {"Y"},
+                   "The edited text holds none of the bytes from 0x80 up that the record held", 0, "A\xfe" "BC"},
+        again_case{"HighBytesEditedAgain", "A\r\nBC\r\n", {"n", "yes"},
+                   "The edited text holds none of the bytes from 0x80 up that the record held", 0,
+                   "A\xfe" "B\xfd" "D"},
+        again_case{"NoByteThenAGoodSave", "A\r\nB\u20ac\r\n", {"y"},
+                   "Line 2 of the edited text holds U+20AC (\u20ac), which code page 437 has no byte for", 0,
+                   "A\xfe" "B\xfd" "D", "437"},
+        again_case{"MarkerThenAGoodSave", "A\r\n=======\r\nB\xfd" "C\r\n", {"y"},
+                   "Line 2 of the edited text is a conflict marker: the conflict is not resolved", 0,
+                   "A\xfe" "B\xfd" "D", "none", "--conflict"}),
+    case_name);
 
 // nano at its defaults, typed into on a terminal: the text in UTF-8, the
 // line ends it found kept, a letter and a value mark typed at the end of

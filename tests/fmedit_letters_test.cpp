@@ -25,10 +25,13 @@ start_options in_utf8(const char* page, std::vector<std::string> more = {})
 
 // The characters of the bytes 0x80 to 0xFF but the field mark, in UTF-8, as
 // the published mappings of each code page give them.
-const struct page {
-    const char* number;
+// Each is named by its number.
+struct page {
+    const char* name;
     const char* high;
-} pages[] = {
+};
+
+const page pages[] = {
     {"437", "ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²\u00A0"},
     {"737", "ΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡΣΤΥΦΧΨΩαβγδεζηθικλμνξοπρσςτυφχψ░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀ωάέήϊίόύϋώΆΈΉΊΌΎΏ±≥≤ΪΫ÷≈°∙·√ⁿ²\u00A0"},
     {"775", "ĆüéāäģåćłēŖŗīŹÄÅÉæÆōöĢ¢ŚśÖÜø£Ø×¤ĀĪóŻżź”¦©®¬½¼Ł«»░▒▓│┤ĄČĘĖ╣║╗╝ĮŠ┐└┴┬├─┼ŲŪ╚╔╩╦╠═╬Žąčęėįšųūž┘┌█▄▌▐▀ÓßŌŃõÕµńĶķĻļņĒŅ’\u00AD±“¾¶§÷„°∙·¹³²\u00A0"},
@@ -118,100 +121,113 @@ outcome saved(const temp_dir& dir, const std::string& before, const std::string&
 // Every byte a field may hold is shown as its code page's character and,
 // in a text that comes back as it was shown, is the same byte again; the
 // same characters typed into a record that had none land as those bytes.
-TEST(Letters, EveryByteAsItsCharacterAndBack)
-{
-    for (const page& p : pages) {
-        SCOPED_TRACE(p.number);
-        temp_dir dir;
-        const std::string record = dir / "rec";
-        const std::string bytes = high_bytes() + "\xfe" + low_bytes() + "\xfe\xfe" "END";
-        write_file(record, bytes);
-        outcome o = edit(dir, {record}, editor_command(dir, 0, false), in_utf8(p.number));
-        if (converter_lacks(p.number)) {
-            EXPECT_EQ(o.status, 255);
-            EXPECT_EQ(o.err, "Code page " + std::string(p.number) +
-                                 " cannot be converted on this system; --code-page=none edits the record's bytes as "
-                                 "they are\r\n");
-            EXPECT_TRUE(nothing_left(dir));
-            continue;
-        }
-        EXPECT_EQ(o.status, 0) << o.err;
-        EXPECT_EQ(o.out, "Record file " + record + " is unchanged\r\n");
-        EXPECT_EQ(read_file(dir / "seen"), std::string(p.high) + "\r\n" + low_bytes() + "\r\n\r\nEND\r\n");
-        EXPECT_EQ(read_file(record), bytes);
+CASE_TABLE(Letters, page);
 
-        o = saved(dir, "ID\xfe" "NAME", std::string("ID\r\nNAME ") + p.high + "\r\n", p.number);
-        EXPECT_EQ(o.status, 0) << o.err;
-        EXPECT_EQ(read_file(record), "ID\xfe" "NAME " + high_bytes());
+TEST_P(Letters, EveryByteAsItsCharacterAndBack)
+{
+    const page& p = GetParam();
+    temp_dir dir;
+    const std::string record = dir / "rec";
+    const std::string bytes = high_bytes() + "\xfe" + low_bytes() + "\xfe\xfe" "END";
+    write_file(record, bytes);
+    outcome o = edit(dir, {record}, editor_command(dir, 0, false), in_utf8(p.name));
+    if (converter_lacks(p.name)) {
+        EXPECT_EQ(o.status, 255);
+        EXPECT_EQ(o.err, "Code page " + std::string(p.name) +
+                             " cannot be converted on this system; --code-page=none edits the record's bytes as "
+                             "they are\r\n");
         EXPECT_TRUE(nothing_left(dir));
+        return;
     }
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "Record file " + record + " is unchanged\r\n");
+    EXPECT_EQ(read_file(dir / "seen"), std::string(p.high) + "\r\n" + low_bytes() + "\r\n\r\nEND\r\n");
+    EXPECT_EQ(read_file(record), bytes);
+
+    o = saved(dir, "ID\xfe" "NAME", std::string("ID\r\nNAME ") + p.high + "\r\n", p.name);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(read_file(record), "ID\xfe" "NAME " + high_bytes());
+    EXPECT_TRUE(nothing_left(dir));
 }
+
+INSTANTIATE_TEST_SUITE_P(CodePages, Letters, ::testing::ValuesIn(pages), case_name);
 
 // A letter and a value mark typed, where the record had neither; a byte
 // order mark in front, as Notepad writes it, is no part of the text; the
 // line ends of any kind, the last one left out or not.
-TEST(Letters, TypedAsTheEditorSavesThem)
+struct typed_case {
+    const char* name;
+    const char* page;
+    const char* edited;
+    std::string after;
+};
+
+CASE_TABLE(Typed, typed_case);
+
+TEST_P(Typed, AsTheEditorSavesThem)
 {
-    const struct {
-        const char* name;
-        const char* page;
-        const char* edited;
-        std::string after;
-    } cases[] = {
-        {"HeleneIn437", "437", "ID\r\nH\u00e9l\u00e8ne\u00b2Jos\u00e9\r\n", "ID\xfe" "H\x82l\x8an" "e\xfd" "Jos\x82"},
-        {"HeleneIn850", "850", "ID\r\nH\u00e9l\u00e8ne\u00b2\u00d5\r\n", "ID\xfe" "H\x82l\x8an" "e\xfd\xe5"},
-        {"CyrillicIn866", "866", "ID\r\n\u0416\u0451\r\n", "ID\xfe\x86\xf1"},
-        {"ByteOrderMark", "437", "\xef\xbb\xbfID\r\nRen\u00e9\r\n", "ID\xfe" "Ren\x82"},
-        {"LfLineEndsNoFinalOne", "437", "ID\nRen\u00e9\n\nX", "ID\xfe" "Ren\x82\xfe\xfe" "X"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        temp_dir dir;
-        const std::string record = dir / "rec";
-        outcome o = saved(dir, "ID\xfe" "NAME", c.edited, c.page);
-        EXPECT_EQ(o.status, 0) << o.err;
-        EXPECT_EQ(o.out, "FMEDIT completed\r\n");
-        EXPECT_EQ(read_file(record), c.after);
-        EXPECT_TRUE(nothing_left(dir));
-    }
+    const typed_case& c = GetParam();
+    temp_dir dir;
+    const std::string record = dir / "rec";
+    outcome o = saved(dir, "ID\xfe" "NAME", c.edited, c.page);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "FMEDIT completed\r\n");
+    EXPECT_EQ(read_file(record), c.after);
+    EXPECT_TRUE(nothing_left(dir));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Letters, Typed,
+    ::testing::Values(
+        typed_case{"HeleneIn437", "437", "ID\r\nH\u00e9l\u00e8ne\u00b2Jos\u00e9\r\n",
+                   "ID\xfe" "H\x82l\x8an" "e\xfd" "Jos\x82"},
+        typed_case{"HeleneIn850", "850", "ID\r\nH\u00e9l\u00e8ne\u00b2\u00d5\r\n", "ID\xfe" "H\x82l\x8an" "e\xfd\xe5"},
+        typed_case{"CyrillicIn866", "866", "ID\r\n\u0416\u0451\r\n", "ID\xfe\x86\xf1"},
+        typed_case{"ByteOrderMark", "437", "\xef\xbb\xbfID\r\nRen\u00e9\r\n", "ID\xfe" "Ren\x82"},
+        typed_case{"LfLineEndsNoFinalOne", "437", "ID\nRen\u00e9\n\nX", "ID\xfe" "Ren\x82\xfe\xfe" "X"}),
+    case_name);
 
 // What has no byte in the code page, or is not UTF-8, is refused with the
 // line it is on, never given a look-alike's byte: the record stays as it
 // was and the edited text is kept.
-TEST(Letters, WhatCannotGoBackIsRefusedWithItsLine)
+struct unmapped_case {
+    const char* name;
+    const char* edited;
+    const char* why;
+};
+
+CASE_TABLE(Unmapped, unmapped_case);
+
+TEST_P(Unmapped, IsRefusedWithItsLine)
 {
-    const struct {
-        const char* name;
-        const char* edited;
-        const char* why;
-    } cases[] = {
-        {"Euro", "ID\r\nRen\u00e9 \u20ac\r\n", "Line 2 of the edited text holds U+20AC (\u20ac), which code page 437 has no byte for"},
-        {"Cjk", "\u65e5\r\n", "Line 1 of the edited text holds U+65E5 (\u65e5), which code page 437 has no byte for"},
-        {"Emoji", "ID\r\n\r\n\U0001F600\r\n", "Line 3 of the edited text holds U+1F600 (\U0001F600), which code page 437 has no byte for"},
-        {"Decomposed", "ID\r\nRene\u0301\r\n", "Line 2 of the edited text holds U+0301 (\u0301), which code page 437 has no byte for"},
-        {"ByteOrderMarkInside", "ID\r\n\xef\xbb\xbfX\r\n", "Line 2 of the edited text holds U+FEFF (\xef\xbb\xbf), which code page 437 has no byte for"},
-        {"Replacement", "ID\r\nRen\xef\xbf\xbd\r\n", "Line 2 of the edited text holds U+FFFD (\xef\xbf\xbd), which code page 437 has no byte for"},
-        {"Latin1", "ID\r\nH\xe9l\xe8ne\r\n", "Line 2 of the edited text holds the byte 0xE9, which is not UTF-8"},
-        {"TheCodePageItself", "ID\r\nRen\x82\r\n", "Line 2 of the edited text holds the byte 0x82, which is not UTF-8"},
-        {"Surrogate", "ID\r\n\xed\xa0\x80\r\n", "Line 2 of the edited text holds the byte 0xED, which is not UTF-8"},
-        {"Overlong", "\xc0\xaf\r\n", "Line 1 of the edited text holds the byte 0xC0, which is not UTF-8"},
-        {"CutShortAtTheEnd", "ID\r\nRen\xc3", "Line 2 of the edited text holds the byte 0xC3, which is not UTF-8"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        temp_dir dir;
-        const std::string record = dir / "rec";
-        outcome o = saved(dir, "ID\xfe" "NAME\xfd" "X", c.edited, "437");
-        const std::string text = kept_text(o.err);
-        EXPECT_EQ(o.status, 255);
-        EXPECT_EQ(o.out, "");
-        EXPECT_EQ(o.err, kept_message(c.why, record, text));
-        EXPECT_EQ(read_file(text), c.edited);
-        EXPECT_EQ(read_file(record), "ID\xfe" "NAME\xfd" "X");
-        EXPECT_FALSE(exists((host_path(text).parent_path() / "edited.rec").u8string())) << "what was joined goes";
-    }
+    const unmapped_case& c = GetParam();
+    temp_dir dir;
+    const std::string record = dir / "rec";
+    outcome o = saved(dir, "ID\xfe" "NAME\xfd" "X", c.edited, "437");
+    const std::string text = kept_text(o.err);
+    EXPECT_EQ(o.status, 255);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, kept_message(c.why, record, text));
+    EXPECT_EQ(read_file(text), c.edited);
+    EXPECT_EQ(read_file(record), "ID\xfe" "NAME\xfd" "X");
+    EXPECT_FALSE(exists((host_path(text).parent_path() / "edited.rec").u8string())) << "what was joined goes";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Letters, Unmapped,
+    ::testing::Values(
+        unmapped_case{"Euro", "ID\r\nRen\u00e9 \u20ac\r\n", "Line 2 of the edited text holds U+20AC (\u20ac), which code page 437 has no byte for"},
+        unmapped_case{"Cjk", "\u65e5\r\n", "Line 1 of the edited text holds U+65E5 (\u65e5), which code page 437 has no byte for"},
+        unmapped_case{"Emoji", "ID\r\n\r\n\U0001F600\r\n", "Line 3 of the edited text holds U+1F600 (\U0001F600), which code page 437 has no byte for"},
+        unmapped_case{"Decomposed", "ID\r\nRene\u0301\r\n", "Line 2 of the edited text holds U+0301 (\u0301), which code page 437 has no byte for"},
+        unmapped_case{"ByteOrderMarkInside", "ID\r\n\xef\xbb\xbfX\r\n", "Line 2 of the edited text holds U+FEFF (\xef\xbb\xbf), which code page 437 has no byte for"},
+        unmapped_case{"Replacement", "ID\r\nRen\xef\xbf\xbd\r\n", "Line 2 of the edited text holds U+FFFD (\xef\xbf\xbd), which code page 437 has no byte for"},
+        unmapped_case{"Latin1", "ID\r\nH\xe9l\xe8ne\r\n", "Line 2 of the edited text holds the byte 0xE9, which is not UTF-8"},
+        unmapped_case{"TheCodePageItself", "ID\r\nRen\x82\r\n", "Line 2 of the edited text holds the byte 0x82, which is not UTF-8"},
+        unmapped_case{"Surrogate", "ID\r\n\xed\xa0\x80\r\n", "Line 2 of the edited text holds the byte 0xED, which is not UTF-8"},
+        unmapped_case{"Overlong", "\xc0\xaf\r\n", "Line 1 of the edited text holds the byte 0xC0, which is not UTF-8"},
+        unmapped_case{"CutShortAtTheEnd", "ID\r\nRen\xc3", "Line 2 of the edited text holds the byte 0xC3, which is not UTF-8"}),
+    case_name);
 
 // The command line: the options, with the record in the place of an empty
 // first one, else after them.
@@ -227,72 +243,82 @@ std::vector<std::string> with_record(std::vector<std::string> args, const std::s
 // The option comes first, then the variable, then the system's own code
 // page; none shows the bytes.  The byte 0x9B is a letter of its own in
 // each code page here.
-TEST(CodePage, AsTheUserChoseIt)
+struct choice_case {
+    const char* name;
+    std::vector<std::string> options;
+    const char* variable;
+    std::string seen; // "" for the system's code page
+};
+
+CASE_TABLE(CodePage, choice_case);
+
+TEST_P(CodePage, AsTheUserChoseIt)
 {
-    const struct {
-        const char* name;
-        std::vector<std::string> options;
-        const char* variable;
-        std::string seen;
-    } cases[] = {
-        {"Option", {"--code-page=850"}, "866", "\u00f8\r\n"},
-        {"OptionAsTwoWords", {"--code-page", "866"}, nullptr, "\u042b\r\n"},
-        {"Variable", {}, "CP850", "\u00f8\r\n"},
-        {"None", {"--code-page=none"}, "850", "\x9b\r\n"},
-        {"NoneInTheVariable", {}, "none", "\x9b\r\n"},
-        {"OptionAfterTheName", {"", "--code-page=866"}, nullptr, "\u042b\r\n"},
-        {"TheSystemsOr437", {}, nullptr, ""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        temp_dir dir;
-        const std::string record = dir / "rec";
-        write_file(record, "\x9b");
-        const std::vector<std::string> args = with_record(c.options, record);
-        std::string seen = c.seen;
-        for (const page& p : pages) {
-            if (seen.empty() && p.number == system_page())
-                seen = high_character(p, 0x9B) + "\r\n";
-        }
-        outcome o = edit(dir, args, editor_command(dir, 0, false), in_utf8(c.variable));
-        EXPECT_EQ(o.status, 0) << o.err;
-        EXPECT_EQ(read_file(dir / "seen"), seen);
-        EXPECT_EQ(read_file(record), "\x9b");
+    const choice_case& c = GetParam();
+    temp_dir dir;
+    const std::string record = dir / "rec";
+    write_file(record, "\x9b");
+    const std::vector<std::string> args = with_record(c.options, record);
+    std::string seen = c.seen;
+    for (const page& p : pages) {
+        if (seen.empty() && p.name == system_page())
+            seen = high_character(p, 0x9B) + "\r\n";
     }
+    outcome o = edit(dir, args, editor_command(dir, 0, false), in_utf8(c.variable));
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(read_file(dir / "seen"), seen);
+    EXPECT_EQ(read_file(record), "\x9b");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Chosen, CodePage,
+    ::testing::Values(choice_case{"Option", {"--code-page=850"}, "866", "\u00f8\r\n"},
+                      choice_case{"OptionAsTwoWords", {"--code-page", "866"}, nullptr, "\u042b\r\n"},
+                      choice_case{"Variable", {}, "CP850", "\u00f8\r\n"},
+                      choice_case{"None", {"--code-page=none"}, "850", "\x9b\r\n"},
+                      choice_case{"NoneInTheVariable", {}, "none", "\x9b\r\n"},
+                      choice_case{"OptionAfterTheName", {"", "--code-page=866"}, nullptr, "\u042b\r\n"},
+                      choice_case{"TheSystemsOr437", {}, nullptr, ""}),
+    case_name);
 
 // A code page that cannot be shown, or an option fmedit does not know, is
 // refused before anything is read: no editor, nothing made.
-TEST(CodePage, ThatCannotBeShownIsRefusedFirst)
+struct refused_page {
+    const char* name;
+    std::vector<std::string> options;
+    const char* variable;
+    std::string err;
+};
+
+CASE_TABLE(RefusedPage, refused_page);
+
+TEST_P(RefusedPage, BeforeAnythingIsRead)
 {
-    const std::string supported = "; use 437, 737, 775, 850, 852, 855, 858, 860, 861, 862, 863, 865, 866 "
-                                  "or none\r\n";
-    const struct {
-        const char* name;
-        std::vector<std::string> options;
-        const char* variable;
-        std::string err;
-    } cases[] = {
-        {"Windows1252", {"--code-page=1252"}, nullptr, "Code page 1252 from --code-page is not supported" + supported},
-        {"NotANumber", {"--code-page=latin1"}, "437", "Code page latin1 from --code-page is not supported" + supported},
-        {"Empty", {"--code-page="}, nullptr, "Code page  from --code-page is not supported" + supported},
-        {"BytesWithoutCharacters", {}, "857", "Code page 857 from FMEDIT_CODE_PAGE is not supported" + supported},
-        {"UnknownOption", {"-c", "437"}, nullptr, "Unknown option -c\r\n" + edit_usage()},
-        {"OptionWithoutItsValue", {"", "--code-page"}, nullptr, "Option --code-page needs a code page\r\n" + edit_usage()},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        temp_dir dir;
-        const std::string record = dir / "rec";
-        write_file(record, "\x9b");
-        const std::vector<std::string> args = with_record(c.options, record);
-        outcome o = edit(dir, args, editor_command(dir, 0, false), in_utf8(c.variable));
-        EXPECT_EQ(o.status, 255);
-        EXPECT_EQ(o.out, "");
-        EXPECT_EQ(o.err, c.err);
-        EXPECT_FALSE(exists(dir / "seen"));
-        EXPECT_TRUE(nothing_left(dir));
-    }
+    const refused_page& c = GetParam();
+    temp_dir dir;
+    const std::string record = dir / "rec";
+    write_file(record, "\x9b");
+    const std::vector<std::string> args = with_record(c.options, record);
+    outcome o = edit(dir, args, editor_command(dir, 0, false), in_utf8(c.variable));
+    EXPECT_EQ(o.status, 255);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, c.err);
+    EXPECT_FALSE(exists(dir / "seen"));
+    EXPECT_TRUE(nothing_left(dir));
 }
+
+const std::string supported = "; use 437, 737, 775, 850, 852, 855, 858, 860, 861, 862, 863, 865, 866 or none\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    CodePage, RefusedPage,
+    ::testing::Values(
+        refused_page{"Windows1252", {"--code-page=1252"}, nullptr, "Code page 1252 from --code-page is not supported" + supported},
+        refused_page{"NotANumber", {"--code-page=latin1"}, "437", "Code page latin1 from --code-page is not supported" + supported},
+        refused_page{"Empty", {"--code-page="}, nullptr, "Code page  from --code-page is not supported" + supported},
+        refused_page{"BytesWithoutCharacters", {}, "857", "Code page 857 from FMEDIT_CODE_PAGE is not supported" + supported},
+        refused_page{"UnknownOption", {"-c", "437"}, nullptr, "Unknown option -c\r\n" + edit_usage()},
+        refused_page{"OptionWithoutItsValue", {"", "--code-page"}, nullptr,
+                     "Option --code-page needs a code page\r\n" + edit_usage()}),
+    case_name);
 
 } // namespace

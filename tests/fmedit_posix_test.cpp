@@ -165,10 +165,19 @@ TEST(AnotherWriter, TwoRunsOnOneRecord)
 // the extended attributes and access list, and the other names of the
 // record it replaces.  A record that is written in place keeps all of that
 // by being the same file.
-TEST(Root, TheRecordStaysWhatItWasButForItsBytes)
+struct root_case {
+    const char* name;
+    unsigned mode;
+    bool link, user_attribute, access_list;
+};
+
+CASE_TABLE(Root, root_case);
+
+TEST_P(Root, TheRecordStaysWhatItWasButForItsBytes)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root";
+    const root_case& c = GetParam();
     // An access list that lets user 1001 write the file: version 2, then
     // the owner rw, user 1001 rw, the group r, the mask rw, others nothing.
     const unsigned char acl[] = {2, 0, 0, 0,
@@ -178,54 +187,48 @@ TEST(Root, TheRecordStaysWhatItWasButForItsBytes)
                                  0x10, 0, 6, 0, 0xff, 0xff, 0xff, 0xff,
                                  0x20, 0, 0, 0, 0xff, 0xff, 0xff, 0xff};
     const std::string acl_bytes(reinterpret_cast<const char*>(acl), sizeof acl);
-    const struct {
-        const char* name;
-        unsigned mode;
-        bool link, user_attribute, access_list;
-    } cases[] = {
-        {"OwnedByNobody", 0640, false, false, false},
-        {"SetUserId", 04755, false, false, false},
-        {"SecondHardLink", 0640, true, false, false},
-        {"UserAttribute", 0640, false, true, false},
-        {"AccessList", 0640, false, false, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        temp_dir dir;
-        ::chmod(dir.name().c_str(), 0777);
-        const std::string rec = dir / "rec";
-        write_file(rec, "A\xfe" "B\xfd" "C");
-        ASSERT_EQ(::chown(rec.c_str(), 65534, 65534), 0);
-        ASSERT_EQ(::chmod(rec.c_str(), c.mode), 0);
-        if (c.link)
-            std::filesystem::create_hard_link(rec, dir / "other name");
-        if (c.user_attribute && ::setxattr(rec.c_str(), "user.origin", "db", 2, 0) != 0)
-            GTEST_SKIP() << "the file system keeps no extended attributes: " << std::strerror(errno);
-        if (c.access_list &&
-            ::setxattr(rec.c_str(), "system.posix_acl_access", acl_bytes.data(), acl_bytes.size(), 0) != 0)
-            GTEST_SKIP() << "the file system keeps no access lists: " << std::strerror(errno);
-        const struct stat before = stat_of(rec);
-        write_file(dir / "edited", "A\r\nB\xfd" "D\r\n");
-        outcome o = edit(dir, {rec}, editor_command(dir, 0, true));
-        EXPECT_EQ(o.status, 0) << o.err;
-        EXPECT_EQ(read_file(rec), "A\xfe" "B\xfd" "D");
-        const struct stat after = stat_of(rec);
-        EXPECT_EQ(after.st_uid, 65534u);
-        EXPECT_EQ(after.st_gid, 65534u);
-        EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
-        EXPECT_EQ(after.st_nlink, before.st_nlink);
-        if (c.link) {
-            EXPECT_EQ(read_file(dir / "other name"), "A\xfe" "B\xfd" "D");
-        }
-        if (c.user_attribute) {
-            EXPECT_EQ(attribute_of(rec, "user.origin"), "db");
-        }
-        if (c.access_list) {
-            EXPECT_EQ(attribute_of(rec, "system.posix_acl_access"), acl_bytes);
-        }
-        EXPECT_EQ(count_in(dir.name()), c.link ? 5 : 4) << "rec, edited, seen, tmp and the link alone";
+    temp_dir dir;
+    ::chmod(dir.name().c_str(), 0777);
+    const std::string rec = dir / "rec";
+    write_file(rec, "A\xfe" "B\xfd" "C");
+    ASSERT_EQ(::chown(rec.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(rec.c_str(), c.mode), 0);
+    if (c.link)
+        std::filesystem::create_hard_link(rec, dir / "other name");
+    if (c.user_attribute && ::setxattr(rec.c_str(), "user.origin", "db", 2, 0) != 0)
+        GTEST_SKIP() << "the file system keeps no extended attributes: " << std::strerror(errno);
+    if (c.access_list &&
+        ::setxattr(rec.c_str(), "system.posix_acl_access", acl_bytes.data(), acl_bytes.size(), 0) != 0)
+        GTEST_SKIP() << "the file system keeps no access lists: " << std::strerror(errno);
+    const struct stat before = stat_of(rec);
+    write_file(dir / "edited", "A\r\nB\xfd" "D\r\n");
+    outcome o = edit(dir, {rec}, editor_command(dir, 0, true));
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(read_file(rec), "A\xfe" "B\xfd" "D");
+    const struct stat after = stat_of(rec);
+    EXPECT_EQ(after.st_uid, 65534u);
+    EXPECT_EQ(after.st_gid, 65534u);
+    EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+    EXPECT_EQ(after.st_nlink, before.st_nlink);
+    if (c.link) {
+        EXPECT_EQ(read_file(dir / "other name"), "A\xfe" "B\xfd" "D");
     }
+    if (c.user_attribute) {
+        EXPECT_EQ(attribute_of(rec, "user.origin"), "db");
+    }
+    if (c.access_list) {
+        EXPECT_EQ(attribute_of(rec, "system.posix_acl_access"), acl_bytes);
+    }
+    EXPECT_EQ(count_in(dir.name()), c.link ? 5 : 4) << "rec, edited, seen, tmp and the link alone";
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, Root,
+                         ::testing::Values(root_case{"OwnedByNobody", 0640, false, false, false},
+                                           root_case{"SetUserId", 04755, false, false, false},
+                                           root_case{"SecondHardLink", 0640, true, false, false},
+                                           root_case{"UserAttribute", 0640, false, true, false},
+                                           root_case{"AccessList", 0640, false, false, true}),
+                         case_name);
 
 // A user who may write another user's record, but not give a file to that
 // user, has it written in place: owner, group and mode stay.

@@ -22,12 +22,7 @@ struct edit_case {
     std::string message; // the start of the message on standard error, or "" for none
 };
 
-void PrintTo(const edit_case& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class Edit : public ::testing::TestWithParam<edit_case> {};
+CASE_TABLE(Edit, edit_case);
 
 TEST_P(Edit, PutsBackOnlyWhatJoinsIntoWhatWasShown)
 {
@@ -103,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "The edited text was saved as UTF-8, and the record was not"},
         edit_case{"HighBytesDropped", record_bytes, "ID\r\nNAMEALIAS\r\nCITY\r\n", 0, record_bytes,
                   "The edited text holds none of the bytes from 0x80 up that the record held"}),
-    [](const auto& param) { return std::string(param.param.name); });
+    case_name);
 
 // Another program writes the record while its text is open, in place or
 // by rename: what it wrote stays, byte for byte.  An edit that changes
@@ -154,12 +149,7 @@ struct refusal_case {
     const char* ending;
 };
 
-void PrintTo(const refusal_case& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class Refused : public ::testing::TestWithParam<refusal_case> {};
+CASE_TABLE(Refused, refusal_case);
 
 const char* const cannot_keep = " holds a CR, an LF or a Ctrl-Z, which its text cannot keep";
 
@@ -207,46 +197,53 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const temp_dir& d) { set_read_only(d / "rec", true); }, true, false,
                      "Cannot open record file ", " for output"},
         refusal_case{"NoFolderForTheText", record_bytes, nullptr, no_prepare, false, true, "", ""}),
-    [](const auto& param) { return std::string(param.param.name); });
+    case_name);
 
 // A merge's conflict, edited with --conflict: a text that still holds one
 // of git's marker lines is refused with its line and kept; a resolved one
 // is written.  Without the option a marker is a field as any other.
-TEST(Conflict, IsWrittenOnlyOnceNoMarkerIsLeft)
+struct conflict_case {
+    const char* name;
+    const char* edited;
+    bool option;
+    std::string after;
+    std::string message;
+};
+
+CASE_TABLE(Conflict, conflict_case);
+
+const std::string conflict = "ID\xfe<<<<<<< ours\xfeJOAN\xfe=======\xfeJILL\xfe>>>>>>> theirs\xfe" "CITY";
+
+TEST_P(Conflict, IsWrittenOnlyOnceNoMarkerIsLeft)
 {
-    const std::string conflict = "ID\xfe<<<<<<< ours\xfeJOAN\xfe=======\xfeJILL\xfe>>>>>>> theirs\xfe" "CITY";
-    const struct {
-        const char* name;
-        const char* edited;
-        bool option;
-        std::string after;
-        std::string message;
-    } cases[] = {
-        {"Resolved", "ID\r\nJILL\r\nCITY\r\n", true, "ID\xfeJILL\xfe" "CITY", ""},
-        {"MarkerLeft", "ID\r\nJILL\r\n>>>>>>> theirs\r\nCITY\r\n", true, conflict,
-         "Line 3 of the edited text is a conflict marker: the conflict is not resolved"},
-        {"WithoutTheOption", "ID\r\nJILL\r\n=======\r\nCITY\r\n", false, "ID\xfeJILL\xfe=======\xfe" "CITY", ""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        temp_dir dir;
-        write_file(dir / "rec", conflict);
-        write_file(dir / "edited", c.edited);
-        std::vector<std::string> args = {dir / "rec"};
-        if (c.option)
-            args.insert(args.begin(), "--conflict");
-        outcome o = edit(dir, args, editor_command(dir, 0, true));
-        EXPECT_EQ(read_file(dir / "rec"), c.after);
-        if (c.message.empty()) {
-            EXPECT_EQ(o.status, 0) << o.err;
-            continue;
-        }
-        const std::string text = kept_text(o.err);
-        EXPECT_EQ(o.status, 255);
-        EXPECT_EQ(o.err, kept_message(c.message, dir / "rec", text));
-        EXPECT_EQ(read_file(text), c.edited);
+    const conflict_case& c = GetParam();
+    temp_dir dir;
+    write_file(dir / "rec", conflict);
+    write_file(dir / "edited", c.edited);
+    std::vector<std::string> args = {dir / "rec"};
+    if (c.option)
+        args.insert(args.begin(), "--conflict");
+    outcome o = edit(dir, args, editor_command(dir, 0, true));
+    EXPECT_EQ(read_file(dir / "rec"), c.after);
+    if (c.message.empty()) {
+        EXPECT_EQ(o.status, 0) << o.err;
+        return;
     }
+    const std::string text = kept_text(o.err);
+    EXPECT_EQ(o.status, 255);
+    EXPECT_EQ(o.err, kept_message(c.message, dir / "rec", text));
+    EXPECT_EQ(read_file(text), c.edited);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Conflict,
+    ::testing::Values(
+        conflict_case{"Resolved", "ID\r\nJILL\r\nCITY\r\n", true, "ID\xfeJILL\xfe" "CITY", ""},
+        conflict_case{"MarkerLeft", "ID\r\nJILL\r\n>>>>>>> theirs\r\nCITY\r\n", true, conflict,
+                      "Line 3 of the edited text is a conflict marker: the conflict is not resolved"},
+        conflict_case{"WithoutTheOption", "ID\r\nJILL\r\n=======\r\nCITY\r\n", false,
+                      "ID\xfeJILL\xfe=======\xfe" "CITY", ""}),
+    case_name);
 
 TEST(Usage, ExactlyOneName)
 {

@@ -42,43 +42,46 @@ namespace {
 // by a relative name; with a second name (a hard link), which shows the
 // edit too; held open by another program that shares no deletion, which
 // leaves nothing beside it.
-TEST(Record, PutInPlaceHoweverItIsNamedOrHeld)
+struct placed_case {
+    const char* name;
+    bool relative, link, held;
+};
+
+CASE_TABLE(PutInPlace, placed_case);
+
+TEST_P(PutInPlace, HoweverTheRecordIsNamedOrHeld)
 {
-    const struct {
-        const char* name;
-        bool relative, link, held;
-    } cases[] = {
-        {"RelativeName", true, false, false},
-        {"HardLink", false, true, false},
-        {"HeldWithoutDeleteSharing", false, false, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        temp_dir dir;
-        write_file(dir / "rec", "A\xfe" "B\xfd" "C");
-        write_file(dir / "edited", "A\r\nB\xfd" "D\r\n");
-        if (c.link) {
-            ASSERT_NE(::CreateHardLinkW((dir.path() / "link").c_str(), (dir.path() / "rec").c_str(), nullptr), 0);
-        }
-        HANDLE held = INVALID_HANDLE_VALUE;
-        if (c.held)
-            held = ::CreateFileW((dir.path() / "rec").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        const long files = count_in(dir.name());
-        start_options how;
-        if (c.relative)
-            how.folder = dir.name();
-        outcome o = edit(dir, {c.relative ? std::string("rec") : dir / "rec"}, editor_command(dir, 0, true), how);
-        if (held != INVALID_HANDLE_VALUE)
-            ::CloseHandle(held);
-        EXPECT_EQ(o.status, 0) << o.err;
-        EXPECT_EQ(read_file(dir / "rec"), "A\xfe" "B\xfd" "D");
-        if (c.link) {
-            EXPECT_EQ(read_file(dir / "link"), "A\xfe" "B\xfd" "D");
-        }
-        EXPECT_EQ(count_in(dir.name()), files + 2) << "the folder for temporary files and the editor's copy alone";
-        EXPECT_TRUE(nothing_left(dir));
+    const placed_case& c = GetParam();
+    temp_dir dir;
+    write_file(dir / "rec", "A\xfe" "B\xfd" "C");
+    write_file(dir / "edited", "A\r\nB\xfd" "D\r\n");
+    if (c.link) {
+        ASSERT_NE(::CreateHardLinkW((dir.path() / "link").c_str(), (dir.path() / "rec").c_str(), nullptr), 0);
     }
+    HANDLE held = INVALID_HANDLE_VALUE;
+    if (c.held)
+        held = ::CreateFileW((dir.path() / "rec").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const long files = count_in(dir.name());
+    start_options how;
+    if (c.relative)
+        how.folder = dir.name();
+    outcome o = edit(dir, {c.relative ? std::string("rec") : dir / "rec"}, editor_command(dir, 0, true), how);
+    if (held != INVALID_HANDLE_VALUE)
+        ::CloseHandle(held);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(read_file(dir / "rec"), "A\xfe" "B\xfd" "D");
+    if (c.link) {
+        EXPECT_EQ(read_file(dir / "link"), "A\xfe" "B\xfd" "D");
+    }
+    EXPECT_EQ(count_in(dir.name()), files + 2) << "the folder for temporary files and the editor's copy alone";
+    EXPECT_TRUE(nothing_left(dir));
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, PutInPlace,
+                         ::testing::Values(placed_case{"RelativeName", true, false, false},
+                                           placed_case{"HardLink", false, true, false},
+                                           placed_case{"HeldWithoutDeleteSharing", false, false, true}),
+                         case_name);
 
 } // namespace

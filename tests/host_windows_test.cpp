@@ -6,6 +6,8 @@
 #include "host/windows/wide_names.hpp"
 #include "host/windows/replace_file.hpp"
 
+#include "cases.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cwchar>
@@ -118,44 +120,47 @@ std::string bytes_of(const std::filesystem::path& name)
 // the old one under its name again, the new one in its place, or, only
 // where neither can be moved, the old one under the backup name; replace
 // says which.
-TEST(Replace, WhoseSecondStepFailsSaysWhereEachFileIs)
+CASE_TABLE(Replace, replace_fault);
+
+TEST_P(Replace, WhoseSecondStepFailsSaysWhereEachFileIs)
 {
-    const replace_fault cases[] = {
-        {"OldNotRemoved", ERROR_UNABLE_TO_REMOVE_REPLACED, false, false, false, host::replaced::unchanged, "old", "new",
-         nullptr},
-        {"NewNotMoved", ERROR_UNABLE_TO_MOVE_REPLACEMENT, false, false, false, host::replaced::unchanged, "old", "new",
-         nullptr},
-        {"OldAsideGivenItsNameBack", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, true, false, false, host::replaced::unchanged,
-         "old", "new", nullptr},
-        {"OldAsideNewMovedInstead", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, true, true, false, host::replaced::done, "new",
-         nullptr, "old"},
-        {"NeitherMoves", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, true, true, true, host::replaced::aside, nullptr, "new",
-         "old"},
-    };
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "replace_test";
+    const replace_fault& c = GetParam();
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / (std::string("replace_") + c.name);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directory(dir);
+    std::ofstream(dir / "rec", std::ios::binary) << "old";
+    std::ofstream(dir / "rec.new", std::ios::binary) << "new";
     const auto previous = host::win32::replace_file;
     host::win32::replace_file = failing_replace;
-    for (const replace_fault& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directory(dir);
-        std::ofstream(dir / "rec", std::ios::binary) << "old";
-        std::ofstream(dir / "rec.new", std::ios::binary) << "new";
-        fault = &c;
-        const host::replaced left = host::replace((dir / "rec.new").u8string().c_str(), (dir / "rec").u8string().c_str(),
-                                                  (dir / "rec.old").u8string().c_str());
-        for (HANDLE& h : held) {
-            if (h != INVALID_HANDLE_VALUE)
-                ::CloseHandle(h);
-            h = INVALID_HANDLE_VALUE;
-        }
-        EXPECT_EQ(static_cast<int>(left), static_cast<int>(c.left));
-        EXPECT_EQ(bytes_of(dir / "rec"), c.target != nullptr ? c.target : "(none)");
-        EXPECT_EQ(bytes_of(dir / "rec.new"), c.source != nullptr ? c.source : "(none)");
-        EXPECT_EQ(bytes_of(dir / "rec.old"), c.backup != nullptr ? c.backup : "(none)");
-    }
+    fault = &c;
+    const host::replaced left = host::replace((dir / "rec.new").u8string().c_str(), (dir / "rec").u8string().c_str(),
+                                              (dir / "rec.old").u8string().c_str());
     host::win32::replace_file = previous;
+    for (HANDLE& h : held) {
+        if (h != INVALID_HANDLE_VALUE)
+            ::CloseHandle(h);
+        h = INVALID_HANDLE_VALUE;
+    }
+    EXPECT_EQ(static_cast<int>(left), static_cast<int>(c.left));
+    EXPECT_EQ(bytes_of(dir / "rec"), c.target != nullptr ? c.target : "(none)");
+    EXPECT_EQ(bytes_of(dir / "rec.new"), c.source != nullptr ? c.source : "(none)");
+    EXPECT_EQ(bytes_of(dir / "rec.old"), c.backup != nullptr ? c.backup : "(none)");
     std::filesystem::remove_all(dir);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, Replace,
+    ::testing::Values(
+        replace_fault{"OldNotRemoved", ERROR_UNABLE_TO_REMOVE_REPLACED, false, false, false, host::replaced::unchanged,
+                      "old", "new", nullptr},
+        replace_fault{"NewNotMoved", ERROR_UNABLE_TO_MOVE_REPLACEMENT, false, false, false, host::replaced::unchanged,
+                      "old", "new", nullptr},
+        replace_fault{"OldAsideGivenItsNameBack", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, true, false, false,
+                      host::replaced::unchanged, "old", "new", nullptr},
+        replace_fault{"OldAsideNewMovedInstead", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, true, true, false,
+                      host::replaced::done, "new", nullptr, "old"},
+        replace_fault{"NeitherMoves", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, true, true, true, host::replaced::aside,
+                      nullptr, "new", "old"}),
+    testing_support::case_name);
 
 } // namespace

@@ -3,6 +3,7 @@
 // host and one for the cases that only one host can provoke.
 #pragma once
 
+#include "cases.hpp"
 #include "process.hpp"
 
 #include <gtest/gtest.h>
@@ -62,12 +63,7 @@ struct failure {
     enum { absent, untouched, any } dest_after;
 };
 
-inline void PrintTo(const failure& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class Failure : public ::testing::TestWithParam<failure> {};
+CASE_TABLE(Failure, failure);
 
 // The names of the host's null device, from its test file: each is an
 // empty record as file1 and takes everything as file2.  dir may hold a

@@ -49,7 +49,7 @@ const failure dos_failures[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Dos, Failure, ::testing::ValuesIn(dos_failures),
-                         [](const auto& param) { return std::string(param.param.name); });
+                         case_name);
 
 // CON as file2 shows the text on the screen, and takes everything.
 TEST(Devices, ConTakesEverything)

@@ -31,7 +31,7 @@ const failure posix_failures[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Posix, Failure, ::testing::ValuesIn(posix_failures),
-                         [](const auto& param) { return std::string(param.param.name); });
+                         case_name);
 
 TEST(Destination, NewFilesAreOwnerOnly)
 {
@@ -77,12 +77,7 @@ struct to_stdout {
     channel kind;
 };
 
-void PrintTo(const to_stdout& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class StandardOutputAsDest : public ::testing::TestWithParam<to_stdout> {};
+CASE_TABLE(StandardOutputAsDest, to_stdout);
 
 std::string read_all(int fd)
 {
@@ -147,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StandardOutputAsDest,
                                            to_stdout{"AppendedFile", channel::appended_file},
                                            to_stdout{"Pipe", channel::pipe},
                                            to_stdout{"Terminal", channel::terminal}),
-                         [](const auto& param) { return std::string(param.param.name); });
+                         case_name);
 
 } // namespace
 

@@ -19,12 +19,7 @@ struct conversion {
     std::string dest;
 };
 
-void PrintTo(const conversion& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class Conversion : public ::testing::TestWithParam<conversion> {};
+CASE_TABLE(Conversion, conversion);
 
 TEST_P(Conversion, WritesTheMappedBytes)
 {
@@ -67,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         conversion{"JoinKeepsFieldMark", &fmjoin, "A\xfe" "B\r\nC", "A\xfe" "B\xfe" "C"},
         conversion{"JoinPlainBytes", &fmjoin, plain_bytes(), plain_bytes()},
         conversion{"JoinEmpty", &fmjoin, "", ""}),
-    [](const auto& param) { return std::string(param.param.name); });
+    case_name);
 
 TEST(RoundTrip, LargeRecordComesBackUnchanged)
 {
@@ -109,10 +104,13 @@ TEST(SameFile, RefusedWhileAnotherProgramAppendsToIt)
         }
     });
     const std::string spellings[] = {dir / "log", dir / "./log"};
+    int runs_while_it_grew = 0;
     for (int i = 0; i < 5; ++i) {
         for (const std::string* program : {&fmsplit, &fmjoin}) {
             for (const std::string& dst : spellings) {
+                const auto before = std::filesystem::file_size(host_path(dir / "log"));
                 outcome o = run(dir, *program, {dir / "log", dst});
+                runs_while_it_grew += std::filesystem::file_size(host_path(dir / "log")) > before;
                 EXPECT_EQ(o.status, 255) << *program << " " << dst;
                 EXPECT_EQ(o.err, same("", dst)) << *program;
             }
@@ -120,6 +118,7 @@ TEST(SameFile, RefusedWhileAnotherProgramAppendsToIt)
     }
     stop = true;
     logger.join();
+    EXPECT_GT(runs_while_it_grew, 0) << "the other program never wrote while a run went on";
     EXPECT_EQ(read_file(dir / "log").substr(0, sample.size()), sample);
 }
 
@@ -231,6 +230,6 @@ TEST_P(Failure, ReportsAndKeepsTheSource)
 }
 
 INSTANTIATE_TEST_SUITE_P(Everywhere, Failure, ::testing::ValuesIn(failures),
-                         [](const auto& param) { return std::string(param.param.name); });
+                         case_name);
 
 } // namespace

@@ -36,7 +36,7 @@ const failure windows_failures[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Windows, Failure, ::testing::ValuesIn(windows_failures),
-                         [](const auto& param) { return std::string(param.param.name); });
+                         case_name);
 
 TEST(Names, OutsideTheCodePageConvert)
 {
@@ -129,26 +129,35 @@ TEST(Sharing, ASourceAnotherProgramWritesCanBeRead)
 // writes it through the standard handle itself: the file holds the
 // converted bytes alone, and the completion message appears only where
 // standard output does not go into the file.
-TEST(Redirection, IntoTheDestinationGivesTheConvertedBytes)
+struct redirection {
+    const char* name;
+    const char* redirect;
+    bool message_shown;
+};
+
+CASE_TABLE(Redirection, redirection);
+
+TEST_P(Redirection, IntoTheDestinationGivesTheConvertedBytes)
 {
-    const struct {
-        const char* redirect;
-        bool message_shown;
-    } cases[] = {{">", false}, {">>", false}, {"2>", true}};
-    for (const auto& c : cases) {
-        temp_dir dir;
-        write_file(dir / "src", "A\xfe" "B\xfe" "C");
-        write_file(dir / "b.txt", "old bytes of the file");
-        write_file(dir / "run.bat", "@echo off\r\n\"" + host_program(fmsplit) + "\" \"" + (dir / "src") +
-                                        "\" \"" + (dir / "b.txt") + "\" " + c.redirect + " \"" +
-                                        (dir / "b.txt") + "\"\r\nexit /b %errorlevel%\r\n");
-        outcome o = run(dir, "cmd.exe", {"/c", dir / "run.bat"});
-        EXPECT_EQ(o.status, 0) << c.redirect;
-        EXPECT_EQ(o.out, c.message_shown ? completed(fmsplit) : "") << c.redirect;
-        EXPECT_EQ(read_file(dir / "b.txt"), "A\r\nB\r\nC") << c.redirect;
-        EXPECT_EQ(read_file(dir / "src"), "A\xfe" "B\xfe" "C");
-    }
+    const redirection& c = GetParam();
+    temp_dir dir;
+    write_file(dir / "src", "A\xfe" "B\xfe" "C");
+    write_file(dir / "b.txt", "old bytes of the file");
+    write_file(dir / "run.bat", "@echo off\r\n\"" + host_program(fmsplit) + "\" \"" + (dir / "src") + "\" \"" +
+                                    (dir / "b.txt") + "\" " + c.redirect + " \"" + (dir / "b.txt") +
+                                    "\"\r\nexit /b %errorlevel%\r\n");
+    outcome o = run(dir, "cmd.exe", {"/c", dir / "run.bat"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, c.message_shown ? completed(fmsplit) : "");
+    EXPECT_EQ(read_file(dir / "b.txt"), "A\r\nB\r\nC");
+    EXPECT_EQ(read_file(dir / "src"), "A\xfe" "B\xfe" "C");
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, Redirection,
+                         ::testing::Values(redirection{"StandardOutput", ">", false},
+                                           redirection{"StandardOutputAppended", ">>", false},
+                                           redirection{"StandardError", "2>", true}),
+                         case_name);
 
 TEST(ExitStatus, ABatchFileSeesIt)
 {

@@ -3,6 +3,8 @@
 // or converted; and the words for a converted text that stopped its join.
 #include "edit/review.hpp"
 
+#include "cases.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,44 +27,55 @@ findings with(bool findings::*mark, bool value = true)
     return f;
 }
 
-TEST(Review, RefusesWhatCannotStandForTheRecord)
+struct review_case {
+    const char* name;
+    findings edited, shown;
+    bool converted;
+    const char* why; // nullptr: the text stands
+    bool confirmable;
+};
+
+CASE_TABLE(Review, review_case);
+
+TEST_P(Review, RefusesWhatCannotStandForTheRecord)
 {
-    const findings high = with(&findings::high);
-    findings not_utf8 = high;
-    not_utf8.utf8 = false;
-    const struct {
-        const char* name;
-        findings edited, shown;
-        bool converted;
-        const char* why; // nullptr: the text stands
-        bool confirmable;
-    } cases[] = {
-        {"Plain", plain(), plain(), false, nullptr, true},
-        {"CtrlZ", with(&findings::ctrl_z), plain(), true, "The edited text holds a Ctrl-Z", false},
-        {"LoneCr", with(&findings::lone_cr), plain(), true, "The edited text holds a CR that does not end a line", false},
-        {"ByteOrderMark", with(&findings::bom), plain(), false, "The edited text starts with a UTF-8 byte order mark",
-         false},
-        {"ByteOrderMarkTheRecordHad", with(&findings::bom), with(&findings::bom), false, nullptr, true},
-        {"ByteOrderMarkConverted", with(&findings::bom), plain(), true, nullptr, true},
-        {"Replacement", with(&findings::replacement), plain(), false,
-         "The edited text holds the UTF-8 replacement character", false},
-        {"ReplacementConverted", with(&findings::replacement), plain(), true, nullptr, true},
-        {"SavedAsUtf8", high, not_utf8, false, "The edited text was saved as UTF-8, and the record was not", false},
-        {"HighBytesDropped", plain(), high, false,
-         "The edited text holds none of the bytes from 0x80 up that the record held", true},
-        {"HighBytesDroppedConverted", plain(), high, true,
-         "The edited text holds none of the bytes from 0x80 up that the record held", true},
-        {"EverythingDeleted", with(&findings::empty), high, false, nullptr, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        bool confirmable = !c.confirmable;
-        const char* why = edit::refusal(c.edited, c.shown, c.converted, confirmable);
-        EXPECT_EQ(why == nullptr ? std::string("(stands)") : std::string(why),
-                  c.why == nullptr ? std::string("(stands)") : std::string(c.why));
-        EXPECT_EQ(confirmable, c.confirmable);
-    }
+    const review_case& c = GetParam();
+    bool confirmable = !c.confirmable;
+    const char* why = edit::refusal(c.edited, c.shown, c.converted, confirmable);
+    EXPECT_EQ(why == nullptr ? std::string("(stands)") : std::string(why),
+              c.why == nullptr ? std::string("(stands)") : std::string(c.why));
+    EXPECT_EQ(confirmable, c.confirmable);
 }
+
+findings not_utf8()
+{
+    findings f = with(&findings::high);
+    f.utf8 = false;
+    return f;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Review,
+    ::testing::Values(
+        review_case{"Plain", plain(), plain(), false, nullptr, true},
+        review_case{"CtrlZ", with(&findings::ctrl_z), plain(), true, "The edited text holds a Ctrl-Z", false},
+        review_case{"LoneCr", with(&findings::lone_cr), plain(), true,
+                    "The edited text holds a CR that does not end a line", false},
+        review_case{"ByteOrderMark", with(&findings::bom), plain(), false,
+                    "The edited text starts with a UTF-8 byte order mark", false},
+        review_case{"ByteOrderMarkTheRecordHad", with(&findings::bom), with(&findings::bom), false, nullptr, true},
+        review_case{"ByteOrderMarkConverted", with(&findings::bom), plain(), true, nullptr, true},
+        review_case{"Replacement", with(&findings::replacement), plain(), false,
+                    "The edited text holds the UTF-8 replacement character", false},
+        review_case{"ReplacementConverted", with(&findings::replacement), plain(), true, nullptr, true},
+        review_case{"SavedAsUtf8", with(&findings::high), not_utf8(), false,
+                    "The edited text was saved as UTF-8, and the record was not", false},
+        review_case{"HighBytesDropped", plain(), with(&findings::high), false,
+                    "The edited text holds none of the bytes from 0x80 up that the record held", true},
+        review_case{"HighBytesDroppedConverted", plain(), with(&findings::high), true,
+                    "The edited text holds none of the bytes from 0x80 up that the record held", true},
+        review_case{"EverythingDeleted", with(&findings::empty), with(&findings::high), false, nullptr, true}),
+    testing_support::case_name);
 
 TEST(Review, NamesTheLineThatStoppedTheJoin)
 {

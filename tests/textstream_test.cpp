@@ -2,6 +2,7 @@
 // edges, the end-of-input latch, and the state bits after each failure.
 #include "textstream/fstream.hpp"
 
+#include "cases.hpp"
 #include "process.hpp"
 
 #include <gtest/gtest.h>
@@ -36,12 +37,7 @@ struct input_case {
     std::string delivered;
 };
 
-void PrintTo(const input_case& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class InputRules : public ::testing::TestWithParam<input_case> {};
+CASE_TABLE(InputRules, input_case);
 
 TEST_P(InputRules, DeliversWhatTheRulesGive)
 {
@@ -73,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
         input_case{"FinalCrDropped", "AB\r", "AB"},
         input_case{"OtherBytesPass", std::string("\0\xfe\xff\n\x7f\x1b", 6), std::string("\0\xfe\xff\n\x7f\x1b", 6)},
         input_case{"LongText", repeat(5000, 'q') + "\r\n" + repeat(3000, 'r'), repeat(5000, 'q') + "\n" + repeat(3000, 'r')}),
-    [](const auto& param) { return std::string(param.param.name); });
+    case_name);
 
 TEST(InputLatch, CtrlZStaysTheEndAndLeavesThePositionOnTheMark)
 {
@@ -141,12 +137,7 @@ struct output_case {
     std::string stored;
 };
 
-void PrintTo(const output_case& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class OutputRules : public ::testing::TestWithParam<output_case> {};
+CASE_TABLE(OutputRules, output_case);
 
 TEST_P(OutputRules, StoresWhatTheRulesGive)
 {
@@ -180,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
         output_case{"LfAtEndOfStage", x511 + "\n" + "B", x511 + "\r\nB"},
         output_case{"OnlyLfs", std::string(1300, '\n'), crlfs(1300)},
         output_case{"FullBuffers", repeat(512, 'a') + repeat(512, 'b') + "c", repeat(512, 'a') + repeat(512, 'b') + "c"}),
-    [](const auto& param) { return std::string(param.param.name); });
+    case_name);
 
 
 TEST(OutputOpen, EmptiesALongerFile)
