@@ -292,10 +292,8 @@ void edit_text(const findings& shown) noexcept
         }
         bool confirmable = false;
         const char* why = refusal(edited, shown, now.converting, confirmable);
-        if (why == nullptr && now.conflict) {
+        if (why == nullptr && now.conflict)
             why = unresolved();
-            confirmable = false;
-        }
         if (why != nullptr && edited.ctrl_z && host::editors_stop_at_ctrl_z())
             kept("The edited text holds a Ctrl-Z, after which DOS editors read nothing: it is not edited again", "", "");
         if (why != nullptr && !host::can_ask())

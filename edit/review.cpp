@@ -17,10 +17,8 @@ const char* refusal(const findings& edited, const findings& shown, bool converte
         return "The edited text holds the UTF-8 replacement character";
     if (!converted && edited.high && edited.utf8 && shown.high && !shown.utf8)
         return "The edited text was saved as UTF-8, and the record was not";
-    confirmable = true;
-    if (shown.high && !edited.high && !edited.empty)
-        return "The edited text holds none of the bytes from 0x80 up that the record held";
-    return nullptr;
+    confirmable = shown.high && !edited.high && !edited.empty;
+    return confirmable ? "The edited text holds none of the bytes from 0x80 up that the record held" : nullptr;
 }
 
 const char* stopped_join(const taken& t, unsigned page) noexcept

@@ -32,7 +32,7 @@ struct review_case {
     findings edited, shown;
     bool converted;
     const char* why; // nullptr: the text stands
-    bool confirmable;
+    bool confirmable; // the user may write it all the same
 };
 
 CASE_TABLE(Review, review_case);
@@ -57,24 +57,24 @@ findings not_utf8()
 INSTANTIATE_TEST_SUITE_P(
     Cases, Review,
     ::testing::Values(
-        review_case{"Plain", plain(), plain(), false, nullptr, true},
+        review_case{"Plain", plain(), plain(), false, nullptr, false},
         review_case{"CtrlZ", with(&findings::ctrl_z), plain(), true, "The edited text holds a Ctrl-Z", false},
         review_case{"LoneCr", with(&findings::lone_cr), plain(), true,
                     "The edited text holds a CR that does not end a line", false},
         review_case{"ByteOrderMark", with(&findings::bom), plain(), false,
                     "The edited text starts with a UTF-8 byte order mark", false},
-        review_case{"ByteOrderMarkTheRecordHad", with(&findings::bom), with(&findings::bom), false, nullptr, true},
-        review_case{"ByteOrderMarkConverted", with(&findings::bom), plain(), true, nullptr, true},
+        review_case{"ByteOrderMarkTheRecordHad", with(&findings::bom), with(&findings::bom), false, nullptr, false},
+        review_case{"ByteOrderMarkConverted", with(&findings::bom), plain(), true, nullptr, false},
         review_case{"Replacement", with(&findings::replacement), plain(), false,
                     "The edited text holds the UTF-8 replacement character", false},
-        review_case{"ReplacementConverted", with(&findings::replacement), plain(), true, nullptr, true},
+        review_case{"ReplacementConverted", with(&findings::replacement), plain(), true, nullptr, false},
         review_case{"SavedAsUtf8", with(&findings::high), not_utf8(), false,
                     "The edited text was saved as UTF-8, and the record was not", false},
         review_case{"HighBytesDropped", plain(), with(&findings::high), false,
                     "The edited text holds none of the bytes from 0x80 up that the record held", true},
         review_case{"HighBytesDroppedConverted", plain(), with(&findings::high), true,
                     "The edited text holds none of the bytes from 0x80 up that the record held", true},
-        review_case{"EverythingDeleted", with(&findings::empty), with(&findings::high), false, nullptr, true}),
+        review_case{"EverythingDeleted", with(&findings::empty), with(&findings::high), false, nullptr, false}),
     testing_support::case_name);
 
 TEST(Review, NamesTheLineThatStoppedTheJoin)
