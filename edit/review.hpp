@@ -11,9 +11,10 @@ namespace edit {
 // text saved in another encoding than the record's: why the edited text
 // cannot stand for the record, or nullptr.  A text that lost every byte
 // from 0x80 up that the record had may be what the user meant: confirmable
-// is true for that refusal alone.  A final Ctrl-Z, the end of a text that DOS editors write, is no
-// part of the text.  A converted text (shown in UTF-8) loses its byte order
-// mark, and its join finds what in it is not UTF-8 or has no byte.
+// is true for that refusal alone.  A final Ctrl-Z, the end of a text that
+// DOS editors write, is no part of the text.  A converted text (shown in
+// UTF-8) loses its byte order mark, and its join finds what in it is not
+// UTF-8 or has no byte.
 const char* refusal(const findings& edited, const findings& shown, bool converted, bool& confirmable) noexcept;
 
 // Why a converted text that stopped its join cannot stand for the record:
