@@ -38,6 +38,7 @@ struct state {
     unsigned page = 0;              // the record's code page, 0 for none
     bool converting = false;        // whether its text is in the editor's UTF-8
     bool conflict = false;          // whether a marker line refuses the text
+    record_held held;               // what the record held beyond its text
 };
 
 state now;
@@ -156,12 +157,14 @@ bool shown_intact() noexcept
 }
 
 // Asks the user a question on the terminal: true when the answer, one key
-// where the host asks so and else the line typed, starts with y or Y.  The
-// line is read a byte at a time, so that nothing after it is taken from
-// the input.  A stop while it waits ends the run with the edit kept; the
-// end of the input is a no.
+// where the host asks so and else the line typed, is y or yes in any case,
+// blanks around it left out.  What was typed before the question is
+// thrown away, and the line is read a byte at a time, so that nothing
+// after it is taken from the input.  A stop while it waits ends the run
+// with the edit kept; the end of the input is a no.
 bool asked(const char* question) noexcept
 {
+    host::forget_typed_ahead();
     cerr << question;
     cerr.flush();
     char c = 0;
@@ -169,13 +172,17 @@ bool asked(const char* question) noexcept
     if (host::answers_take_one_key()) {
         yes = host::read_answer(c) && (c == 'y' || c == 'Y');
     } else {
-        bool first = true;
+        char answer[4] = {};
+        std::size_t n = 0;
+        bool fits = true;
         while (host::read_answer(c) && c != '\n') {
-            if (first)
-                yes = c == 'y' || c == 'Y';
-            first = false;
+            if (c == ' ' || c == '\t' || c == '\r')
+                continue;
+            fits = fits && n < sizeof answer - 1;
+            if (fits)
+                answer[n++] = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
         }
-        yes = yes && c == '\n';
+        yes = c == '\n' && fits && (std::strcmp(answer, "y") == 0 || std::strcmp(answer, "yes") == 0);
     }
     if (host::stopped())
         stopped();
@@ -186,8 +193,9 @@ bool asked(const char* question) noexcept
 // which is taken away: it ends the last line, and stands for no field
 // mark.  The join goes into the text's folder, whatever becomes of it.  A
 // converted text that cannot be joined is refused, with the line that
-// stopped it; what was joined goes.
-const char* join_edit() noexcept
+// stopped it; what was joined goes.  emptied tells whether the join has
+// no bytes at all.
+const char* join_edit(bool& emptied) noexcept
 {
     textstream::ifstream text;
     text.open(now.name.text);
@@ -195,7 +203,7 @@ const char* join_edit() noexcept
     out.open(now.name.joined, ios::out | ios::noreplace);
     taken how;
     if (text && out && now.converting)
-        how = letters.join(text, out);
+        how = letters.join(text, out, now.held.record_mark);
     else if (text && out)
         convert::copy<LF, FIELD_MARK, true>(text, out);
     const bool unread = !text.is_open() || text.bad();
@@ -208,11 +216,18 @@ const char* join_edit() noexcept
         kept("Cannot read the edited text", "", "");
     if (unwritten)
         kept("Cannot write the new record in the folder ", now.name.folder, "");
-    if (how.how == taken::kind::whole)
+    if (how.how == taken::kind::whole) {
+        host::file joined = host::open_read(now.name.joined);
+        unsigned char first = 0;
+        const long got = joined.is_open() ? host::read(joined, &first, 1) : -1;
+        if (got < 0)
+            kept("Cannot read the edited text", "", "");
+        emptied = got == 0;
         return nullptr;
+    }
     if (made)
         host::remove(now.name.joined);
-    return stopped_join(how, now.page);
+    return stopped_join(how, now.page, "UTF-8");
 }
 
 // True when the edited text joins into what was shown.  Files are closed
@@ -235,9 +250,9 @@ bool unchanged() noexcept
 [[noreturn]] void editor_failed(const char* editor, int status, const findings& shown) noexcept
 {
     findings edited;
-    bool confirmable = false;
+    bool emptied = false;
     const bool as_shown = scan_text(now.name.text, edited) &&
-                          refusal(edited, shown, now.converting, confirmable) == nullptr && join_edit() == nullptr &&
+                          refusal(edited, shown, now.converting, now.held) == nullptr && join_edit(emptied) == nullptr &&
                           unchanged();
     if (!as_shown) {
         host::remove(now.name.joined);
@@ -269,9 +284,33 @@ const char* unresolved() noexcept
     return line == 0 ? nullptr : marker_left(line);
 }
 
+// Why the edited text cannot stand for the record, or nullptr once it is
+// joined; question is set where the user may have it written all the
+// same.  What is refused outright comes first, so that a question is
+// asked only of a text that nothing else refuses.
+const char* reviewed(const findings& shown, findings& edited, const char*& question) noexcept
+{
+    question = nullptr;
+    if (!scan_text(now.name.text, edited)) {
+        if (host::stopped())
+            stopped();
+        kept("Cannot read the edited text", "", "");
+    }
+    const char* why = refusal(edited, shown, now.converting, now.held);
+    if (why == nullptr && now.conflict)
+        why = unresolved();
+    if (why != nullptr)
+        return why;
+    bool emptied = false;
+    why = join_edit(emptied);
+    if (why != nullptr)
+        return why;
+    return doubt(edited, shown, emptied, now.held, question);
+}
+
 // Runs the editor until it saves a text that can stand for the record, and
 // joins it: on a terminal the user may edit a refused text again, or have
-// a text that lost its high bytes written all the same.
+// a text that may not be what was meant written all the same.
 void edit_text(const findings& shown) noexcept
 {
     const char* editor = chosen_editor();
@@ -285,29 +324,18 @@ void edit_text(const findings& shown) noexcept
         if (status != 0)
             editor_failed(editor, status, shown);
         findings edited;
-        if (!scan_text(now.name.text, edited)) {
-            if (host::stopped())
-                stopped();
-            kept("Cannot read the edited text", "", "");
-        }
-        bool confirmable = false;
-        const char* why = refusal(edited, shown, now.converting, confirmable);
-        if (why == nullptr && now.conflict)
-            why = unresolved();
-        if (why != nullptr && edited.ctrl_z && host::editors_stop_at_ctrl_z())
+        const char* question = nullptr;
+        const char* why = reviewed(shown, edited, question);
+        if (why == nullptr)
+            return;
+        if (edited.ctrl_z != 0 && host::editors_stop_at_ctrl_z())
             kept("The edited text holds a Ctrl-Z, after which DOS editors read nothing: it is not edited again", "", "");
-        if (why != nullptr && !host::can_ask())
+        if (!host::can_ask())
             kept(why, "", "");
-        if (why != nullptr)
-            say_line({why});
-        if (why == nullptr || (confirmable && asked("Write the record without them (y/n)? "))) {
-            why = join_edit();
-            if (why == nullptr)
-                return;
-            if (!host::can_ask())
-                kept(why, "", "");
-            say_line({why});
-        }
+        say_line({why});
+        if (question != nullptr && asked(question))
+            return;
+        host::remove(now.name.joined);
         if (!asked("Edit the text again (y/n)? "))
             kept(why, "", "");
     }
@@ -436,6 +464,8 @@ findings show(const host::file& record) noexcept
         const auto n = static_cast<std::size_t>(got);
         for (unsigned char b : {textstream::LF, textstream::CR, textstream::EOF_MARK})
             cannot_keep |= std::memchr(block, b, n) != nullptr;
+        now.held.bytes = true;
+        now.held.record_mark |= std::memchr(block, 0xFF, n) != nullptr;
         d.feed(block, n);
         write_failed |= host::write(copy, block, n) != got;
     }

@@ -13,6 +13,7 @@ namespace {
 using textstream::LF;
 
 constexpr unsigned char FIELD_MARK = 0xFE;
+constexpr unsigned char RECORD_MARK = 0xFF;
 constexpr char32_t BYTE_ORDER_MARK = 0xFEFF;
 constexpr std::size_t characters_below_u10000 = 0x10000;
 
@@ -133,6 +134,7 @@ struct reader {
     textstream::ofstream& record;
     const char32_t* characters;
     const unsigned char* back;
+    bool record_marks;
     taken result;
     utf8_decoder utf8 {};
     bool first = true;
@@ -162,11 +164,15 @@ struct reader {
         if (line_end_waits)
             record.put(static_cast<char>(FIELD_MARK));
         line_end_waits = false;
-        if (ch >= characters_below_u10000 || characters[back[ch]] != ch) {
-            result.character = ch;
+        result.character = ch;
+        if (ch >= characters_below_u10000 || characters[back[ch]] != ch)
             return stop(taken::kind::no_byte);
-        }
-        record.put(static_cast<char>(back[ch]));
+        const unsigned char b = back[ch];
+        if (b == FIELD_MARK)
+            return stop(taken::kind::field_mark);
+        if (b == RECORD_MARK && !record_marks)
+            return stop(taken::kind::record_mark);
+        record.put(static_cast<char>(b));
         return true;
     }
 
@@ -182,7 +188,7 @@ struct reader {
             break;
         }
         result.byte = utf8.lead();
-        return stop(taken::kind::not_utf8);
+        return stop(taken::kind::not_in_charset);
     }
 };
 
@@ -210,7 +216,9 @@ const unsigned char* code_page::run(const unsigned char* p, const unsigned char*
             } else {
                 break;
             }
-            if (characters_[back_[c]] != c)
+            // The marks go through the reader, which knows where they may
+            // stand.
+            if (characters_[back_[c]] != c || back_[c] >= FIELD_MARK)
                 break;
         } else if (b == LF) {
             break;
@@ -221,11 +229,11 @@ const unsigned char* code_page::run(const unsigned char* p, const unsigned char*
     return p;
 }
 
-taken code_page::join(textstream::ifstream& text, textstream::ofstream& record) const noexcept
+taken code_page::join(textstream::ifstream& text, textstream::ofstream& record, bool record_marks) const noexcept
 {
     textstream::filebuf& in = *text.rdbuf();
     textstream::filebuf& out = *record.rdbuf();
-    reader r{record, characters_, back_, taken{}};
+    reader r{record, characters_, back_, record_marks, taken{}};
     r.result.line = 1;
     while (record) {
         if (!r.utf8.within() && !r.first && !r.line_end_waits) {
@@ -236,7 +244,7 @@ taken code_page::join(textstream::ifstream& text, textstream::ofstream& record) 
             in.gbump(static_cast<std::size_t>(p - in.gptr()));
             out.pbump(static_cast<std::size_t>(q - out.pptr()));
         }
-    char ch = 0;
+        char ch = 0;
         if (!text.get(ch))
             break;
         if (!r.byte(static_cast<unsigned char>(ch)))
@@ -244,7 +252,7 @@ taken code_page::join(textstream::ifstream& text, textstream::ofstream& record) 
     }
     if (r.utf8.within() && record && !text.bad()) {
         r.result.byte = r.utf8.lead();
-        r.stop(taken::kind::not_utf8);
+        r.stop(taken::kind::not_in_charset);
     }
     return r.result;
 }

@@ -26,11 +26,15 @@ std::size_t utf8_of(char32_t c, unsigned char* out) noexcept;
 
 // What stopped the join of a text, and where.
 struct taken {
-    enum class kind { whole, no_byte, not_utf8 };
+    // no_byte: a character without a byte; field_mark, record_mark: one
+    // that is the byte 0xFE, which would split its line in two fields, or
+    // 0xFF, where the record held none; not_in_charset: bytes that are no
+    // character of the editor's.
+    enum class kind { whole, no_byte, field_mark, record_mark, not_in_charset };
     kind how = kind::whole;
     unsigned long line = 0; // the line, from 1
-    char32_t character = 0; // no_byte: the character that has no byte
-    unsigned char byte = 0; // not_utf8: the first byte that is not UTF-8
+    char32_t character = 0; // the character, but for not_in_charset
+    unsigned char byte = 0; // not_in_charset: the first byte that is none
 };
 
 class code_page {
@@ -50,9 +54,11 @@ public:
 
     // A text joined into a record: every line end a field mark, but for one
     // that ends the text, every character its byte; a byte order mark that
-    // opens the text is left out.  Stops at a character without a byte and
-    // at bytes that are not UTF-8, and says where.
-    taken join(textstream::ifstream& text, textstream::ofstream& record) const noexcept;
+    // opens the text is left out.  Stops at a character without a byte, at
+    // one that would be a field mark inside a line or a record mark where
+    // record_marks is false, and at bytes that are not UTF-8, and says
+    // where.
+    taken join(textstream::ifstream& text, textstream::ofstream& record, bool record_marks) const noexcept;
 
 private:
     const unsigned char* run(const unsigned char* p, const unsigned char* end, unsigned char*& q) const noexcept;

@@ -6,8 +6,11 @@ void marker_finder::feed(const unsigned char* p, std::size_t n) noexcept
 {
     for (std::size_t i = 0; i < n && found_ == 0; ++i) {
         const unsigned char b = p[i];
-        if (b == '\n') {
+        const bool third = fed_ < 3 && ++fed_ == 3;
+        if (b == '\n' || b == 0x1A) {
+            const bool line_end = b == '\n';
             end_line();
+            line_ -= line_end ? 0 : 1;
             continue;
         }
         // A CR counts only where an LF follows at once; one inside the
@@ -18,6 +21,10 @@ void marker_finder::feed(const unsigned char* p, std::size_t n) noexcept
         if (!after_cr_ && head_n_ < sizeof head_)
             head_[head_n_++] = b;
         ++length_;
+        if (third && length_ == 3 && head_[0] == 0xEF && head_[1] == 0xBB && head_[2] == 0xBF) {
+            head_n_ = 0;
+            length_ = 0;
+        }
     }
 }
 

@@ -4,45 +4,86 @@
 
 namespace edit {
 
-const char* refusal(const findings& edited, const findings& shown, bool converted, bool& confirmable) noexcept
-{
-    confirmable = false;
-    if (edited.ctrl_z)
-        return "The edited text holds a Ctrl-Z";
-    if (edited.lone_cr)
-        return "The edited text holds a CR that does not end a line";
-    if (!converted && edited.bom && !shown.bom)
-        return "The edited text starts with a UTF-8 byte order mark";
-    if (!converted && edited.replacement && !shown.replacement)
-        return "The edited text holds the UTF-8 replacement character";
-    if (!converted && edited.high && edited.utf8 && shown.high && !shown.utf8)
-        return "The edited text was saved as UTF-8, and the record was not";
-    confirmable = shown.high && !edited.high && !edited.empty;
-    return confirmable ? "The edited text holds none of the bytes from 0x80 up that the record held" : nullptr;
-}
+namespace {
 
-const char* stopped_join(const taken& t, unsigned page) noexcept
+message why;
+
+// "Line N of the edited text holds ", to go on with what it holds.
+message& line_holds(std::size_t line) noexcept
 {
-    static message why;
     why = message();
     why << "Line ";
-    why.number(t.line, 10, 1) << " of the edited text holds ";
-    if (t.how == taken::kind::no_byte) {
-        unsigned char bytes[5] = {};
-        utf8_of(t.character, bytes);
-        why << "U+";
-        why.number(t.character, 16, 4) << " (" << reinterpret_cast<const char*>(bytes) << "), which code page ";
-        why.number(page, 10, 1) << " has no byte for";
-    } else {
-        why << "the byte 0x";
-        why.number(t.byte, 16, 2) << ", which is not UTF-8";
+    return why.number(static_cast<unsigned long>(line), 10, 1) << " of the edited text holds ";
+}
+
+} // namespace
+
+const char* refusal(const findings& edited, const findings& shown, bool converted, const record_held& held) noexcept
+{
+    if (edited.ctrl_z != 0)
+        return (line_holds(edited.ctrl_z) << "a Ctrl-Z").text;
+    if (edited.lone_cr != 0)
+        return (line_holds(edited.lone_cr) << "a CR that does not end a line").text;
+    if (converted)
+        return nullptr;
+    if (edited.bom && !shown.bom)
+        return "The edited text starts with a UTF-8 byte order mark";
+    if (edited.replacement != 0 && shown.replacement == 0)
+        return (line_holds(edited.replacement) << "the UTF-8 replacement character").text;
+    if (edited.high && edited.utf8 && shown.high && !shown.utf8)
+        return "The edited text was saved as UTF-8, and the record was not";
+    if (edited.field_mark != 0)
+        return (line_holds(edited.field_mark) << "the byte 0xFE, a field mark, inside a line").text;
+    if (edited.record_mark != 0 && !held.record_mark)
+        return (line_holds(edited.record_mark) << "the byte 0xFF, a record mark, which the record did not hold").text;
+    return nullptr;
+}
+
+const char* doubt(const findings& edited, const findings& shown, bool emptied, const record_held& held,
+                  const char*& question) noexcept
+{
+    question = nullptr;
+    if (emptied && held.bytes) {
+        question = "Write the record with no bytes at all (y/n)? ";
+        return "The edited text leaves the record with no bytes at all";
     }
+    if (shown.high && !edited.high) {
+        question = "Write the record without them (y/n)? ";
+        return "The edited text holds none of the bytes from 0x80 up that the record held";
+    }
+    return nullptr;
+}
+
+const char* stopped_join(const taken& t, unsigned page, const char* charset) noexcept
+{
+    line_holds(t.line);
+    if (t.how == taken::kind::not_in_charset) {
+        why << "the byte 0x";
+        why.number(t.byte, 16, 2) << ", which is not " << charset << ": save the text as " << charset;
+        return why.text;
+    }
+    unsigned char bytes[5] = {};
+    utf8_of(t.character, bytes);
+    why << "U+";
+    why.number(t.character, 16, 4) << " (" << reinterpret_cast<const char*>(bytes) << "), ";
+    if (t.how == taken::kind::field_mark)
+        why << "the field mark of code page ";
+    else if (t.how == taken::kind::record_mark)
+        why << "the record mark of code page ";
+    else
+        why << "which code page ";
+    why.number(page, 10, 1);
+    if (t.how == taken::kind::field_mark)
+        why << ", inside a line";
+    else if (t.how == taken::kind::record_mark)
+        why << ", which the record did not hold";
+    else
+        why << " has no byte for";
     return why.text;
 }
 
 const char* marker_left(std::size_t line) noexcept
 {
-    static message why;
     why = message();
     why << "Line ";
     why.number(static_cast<unsigned long>(line), 10, 1)

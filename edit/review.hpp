@@ -1,5 +1,6 @@
 // The review of an edited text: why it cannot stand for the record, from
-// what its scan found and what its join met.
+// what its scan found and what its join met, and why it may not be what
+// the user meant.
 #pragma once
 
 #include "edit/letters.hpp"
@@ -7,20 +8,34 @@
 
 namespace edit {
 
+// What the record held when it was shown, beyond its text's scan.
+struct record_held {
+    bool bytes = false;        // any at all
+    bool record_mark = false;  // the byte 0xFF
+};
+
 // What fmjoin would silently make something else of, and the marks of a
 // text saved in another encoding than the record's: why the edited text
-// cannot stand for the record, or nullptr.  A text that lost every byte
-// from 0x80 up that the record had may be what the user meant: confirmable
-// is true for that refusal alone.  A final Ctrl-Z, the end of a text that
-// DOS editors write, is no part of the text.  A converted text (shown in
-// UTF-8) loses its byte order mark, and its join finds what in it is not
-// UTF-8 or has no byte.
-const char* refusal(const findings& edited, const findings& shown, bool converted, bool& confirmable) noexcept;
+// cannot stand for the record, or nullptr.  A final Ctrl-Z, the end of a
+// text that DOS editors write, is no part of the text.  A text in the
+// record's bytes (not converted) may hold no field mark inside a line, nor
+// a record mark that the record did not hold; a converted text's join
+// finds those, and what in it is not UTF-8 or has no byte, and it loses
+// its byte order mark.
+const char* refusal(const findings& edited, const findings& shown, bool converted, const record_held& held) noexcept;
+
+// Why a text that can stand for the record may still not be what the user
+// meant, with the question that lets the user write it all the same: a
+// record that had bytes and would have none (emptied), or a text that lost
+// every byte from 0x80 up that the record had.  nullptr when neither.
+const char* doubt(const findings& edited, const findings& shown, bool emptied, const record_held& held,
+                  const char*& question) noexcept;
 
 // Why a converted text that stopped its join cannot stand for the record:
-// the line, and the character without a byte in code page page, or the
-// byte that is not UTF-8.  Held until the next call.
-const char* stopped_join(const taken& t, unsigned page) noexcept;
+// the line, and the character without a byte in code page page, or that
+// stands for a mark, or the byte that is not in the editor's character set
+// (named charset).  Held until the next call.
+const char* stopped_join(const taken& t, unsigned page, const char* charset) noexcept;
 
 // Why a merge's conflict is not resolved: line is a conflict marker.  Held
 // until the next call.

@@ -8,21 +8,38 @@ using textstream::CR;
 using textstream::EOF_MARK;
 using textstream::LF;
 
+namespace {
+
+constexpr unsigned char FIELD_MARK = 0xFE;
+constexpr unsigned char RECORD_MARK = 0xFF;
+
+void first_at(std::size_t& where, std::size_t line) noexcept
+{
+    if (where == 0)
+        where = line;
+}
+
+} // namespace
+
 // A run of printable ASCII, whole line ends and two-byte UTF-8 letters,
-// the most of any text, changes nothing but the last two bytes, the count
-// and what it shows to be there: it is passed over in one step.
+// the most of any text, changes nothing but the last two bytes, the count,
+// the line and what it shows to be there: it is passed over in one step.
 void scanner::feed(const unsigned char* p, std::size_t n) noexcept
 {
     for (std::size_t i = 0; i < n; ++i) {
         std::size_t end = i;
         while (!after_cr_ && !after_ctrl_z_ && !utf8_.within() && end < n) {
             const unsigned char b = p[end];
-            if ((b >= 0x20 && b < 0x80) || b == LF) {
+            if (b >= 0x20 && b < 0x80) {
+                ++end;
+            } else if (b == LF) {
+                ++line_;
                 ++end;
             } else if (b == CR && end + 1 < n && p[end + 1] == LF) {
+                ++line_;
                 end += 2;
             } else if (b >= 0xC2 && b <= 0xDF && end + 1 < n && (p[end + 1] & 0xC0) == 0x80) {
-                found_.high = true;
+                high_ = 4;
                 end += 2;
             } else {
                 break;
@@ -37,14 +54,21 @@ void scanner::feed(const unsigned char* p, std::size_t n) noexcept
         }
         const unsigned char b = p[i];
         if (after_cr_ && b != LF)
-            found_.lone_cr = true;
+            first_at(found_.lone_cr, line_);
         after_cr_ = b == CR;
-        found_.ctrl_z |= after_ctrl_z_;
+        if (after_ctrl_z_)
+            first_at(found_.ctrl_z, line_);
         after_ctrl_z_ = b == EOF_MARK;
+        if (b == LF)
+            ++line_;
+        if (b == FIELD_MARK)
+            first_at(found_.field_mark, line_);
+        if (b == RECORD_MARK)
+            first_at(found_.record_mark, line_);
         if (b >= 0x80) {
-            found_.high = true;
+            high_ += high_ < 4 ? 1 : 0;
             if (last_[0] == 0xEF && last_[1] == 0xBF && b == 0xBD)
-                found_.replacement = true;
+                first_at(found_.replacement, line_);
             if (count_ == 2 && last_[0] == 0xEF && last_[1] == 0xBB && b == 0xBF)
                 found_.bom = true;
         }
@@ -59,9 +83,11 @@ void scanner::feed(const unsigned char* p, std::size_t n) noexcept
 findings scanner::finish() const noexcept
 {
     findings f = found_;
-    f.lone_cr |= after_cr_;
+    if (after_cr_)
+        first_at(f.lone_cr, line_);
     f.utf8 &= !utf8_.within();
     f.empty = count_ == 0;
+    f.high = high_ > (f.bom ? 3u : 0u);
     return f;
 }
 

@@ -1,9 +1,12 @@
 // The letters of a code page against iconv itself: the first byte of the
-// input picks the code page, the rest is both a text in UTF-8, joined into
-// a record, and a record, shown as a text and joined back.  A text joins
-// into what iconv makes of it, after the text rules, a byte order mark in
-// front left out and one final line end, or is refused where iconv refuses
-// it; a record without CR, LF or Ctrl-Z comes back byte for byte.
+// input picks the code page and whether the record held a record mark,
+// the rest is both a text in UTF-8, joined into a record, and a record,
+// shown as a text and joined back.  A text joins into what iconv makes of
+// it, after the text rules, a byte order mark in front left out and one
+// final line end, or is refused where iconv refuses it, where iconv gives
+// the field mark 0xFE for a character (only a line end may stand for one)
+// and where it gives the record mark 0xFF and the record held none; a
+// record without CR, LF or Ctrl-Z comes back byte for byte.
 #include "edit/letters.hpp"
 
 #include "fuzz_files.hpp"
@@ -31,7 +34,7 @@ bool iconv_all(const char* to, const char* from, const std::string& in, std::str
     return whole;
 }
 
-edit::taken join(const edit::code_page& page, const std::string& text, std::string& record)
+edit::taken join(const edit::code_page& page, const std::string& text, std::string& record, bool record_marks)
 {
     const std::string in = fuzz_files::folder() + "/in", out = fuzz_files::folder() + "/out";
     fuzz_files::write_all(in, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
@@ -40,7 +43,7 @@ edit::taken join(const edit::code_page& page, const std::string& text, std::stri
     textstream::ofstream dest;
     source.open(in.c_str());
     dest.open(out.c_str());
-    const edit::taken t = page.join(source, dest);
+    const edit::taken t = page.join(source, dest, record_marks);
     if (source.bad() || !dest)
         fuzz_files::mismatch("the join reports a failure");
     source.close();
@@ -72,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0)
         return 0;
     const unsigned number = pages[data[0] % (sizeof pages / sizeof pages[0])];
+    const bool record_marks = data[0] / (sizeof pages / sizeof pages[0]) % 2 == 1;
     static edit::code_page loaded[sizeof pages / sizeof pages[0]];
     static bool tried[sizeof pages / sizeof pages[0]];
     edit::code_page& page = loaded[data[0] % (sizeof pages / sizeof pages[0])];
@@ -94,7 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (text.compare(0, 3, "\xef\xbb\xbf") == 0)
         text.erase(0, 3);
     std::string expected;
-    const bool converts = iconv_all(name.c_str(), "UTF-8", text, expected);
+    bool converts = iconv_all(name.c_str(), "UTF-8", text, expected);
+    converts = converts && expected.find('\xfe') == std::string::npos &&
+               (record_marks || expected.find('\xff') == std::string::npos);
     if (!expected.empty() && expected.back() == '\n')
         expected.pop_back();
     for (char& c : expected) {
@@ -102,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             c = '\xfe';
     }
     std::string joined;
-    const edit::taken t = join(page, input, joined);
+    const edit::taken t = join(page, input, joined, record_marks);
     if (converts != (t.how == edit::taken::kind::whole))
         fuzz_files::mismatch("the join refuses other texts than iconv does");
     if (converts && joined != expected)
@@ -130,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (shown != expected_text)
         fuzz_files::mismatch("the text shows other characters than iconv gives");
     std::string back;
-    if (join(page, shown + "\r\n", back).how != edit::taken::kind::whole || back != record)
+    if (join(page, shown + "\r\n", back, true).how != edit::taken::kind::whole || back != record)
         fuzz_files::mismatch("a record shown and joined again is not the same");
     return 0;
 }

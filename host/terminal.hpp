@@ -13,6 +13,10 @@ unsigned screen_width() noexcept;
 // a user can be asked.
 bool can_ask() noexcept;
 
+// Throws away what was typed before a question, so that keys meant for
+// the editor are not taken for the answer.
+void forget_typed_ahead() noexcept;
+
 // Reads what the user types on standard input to answer a question: one
 // byte of the line typed, or, where answers_take_one_key(), one key, which
 // is then shown with a line end after it.  False at the end of the input,

@@ -264,8 +264,9 @@ TEST(Stops, WhileTheRecordIsWrittenLeaveNothingBesideIt)
 }
 
 // On a terminal a refused text may be edited again, as crontab -e offers;
-// a text that lost its high bytes may be written all the same.  Anything
-// but yes keeps the edit.
+// a text that lost its high bytes, or that leaves the record with no
+// bytes, may be written all the same, but only when nothing else refuses
+// it.  Anything but y or yes keeps the edit.
 struct again_case {
     const char* name;
     const char* first; // what the editor saves first; the good text after
@@ -300,7 +301,7 @@ TEST_P(EditAgain, OnATerminalTheUserIsAsked)
     EXPECT_EQ(read_file(dir / "rec"), c.after);
     EXPECT_NE(o.err.find(std::string(c.refusal) + "\r\r\n"), std::string::npos) << o.err;
     if (c.status != 0) {
-        EXPECT_NE(o.err.find("Edit the text again (y/n)? n\r\n" + std::string(c.refusal) + "; record file "),
+        EXPECT_NE(o.err.find("Edit the text again (y/n)? " + c.answers.back() + "\r\n" + c.refusal + "; record file "),
                   std::string::npos) << o.err;
     } else {
         EXPECT_TRUE(nothing_left(dir));
@@ -310,9 +311,9 @@ TEST_P(EditAgain, OnATerminalTheUserIsAsked)
 INSTANTIATE_TEST_SUITE_P(
     Cases, EditAgain,
     ::testing::Values(
-        again_case{"YesThenAGoodSave", "A\r\nB\x1a\r\n", {"y"}, "The edited text holds a Ctrl-Z", 0,
+        again_case{"YesThenAGoodSave", "A\r\nB\x1a\r\n", {"y"}, "Line 2 of the edited text holds a Ctrl-Z", 0,
                    "A\xfe" "B\xfd" "D"},
-        again_case{"No", "A\r\nB\x1a\r\n", {"n"}, "The edited text holds a Ctrl-Z", 255, "A\xfe" "B\xfd" "C"},
+        again_case{"No", "A\r\nB\x1a\r\n", {"n"}, "Line 2 of the edited text holds a Ctrl-Z", 255, "A\xfe" "B\xfd" "C"},
         again_case{"HighBytesMeantToGo", "A\r\nBC\r\n", {"Y"},
                    "The edited text holds none of the bytes from 0x80 up that the record held", 0, "A\xfe" "BC"},
         again_case{"HighBytesEditedAgain", "A\r\nBC\r\n", {"n", "yes"},
@@ -323,8 +324,35 @@ INSTANTIATE_TEST_SUITE_P(
                    "A\xfe" "B\xfd" "D", "437"},
         again_case{"MarkerThenAGoodSave", "A\r\n=======\r\nB\xfd" "C\r\n", {"y"},
                    "Line 2 of the edited text is a conflict marker: the conflict is not resolved", 0,
-                   "A\xfe" "B\xfd" "D", "none", "--conflict"}),
+                   "A\xfe" "B\xfd" "D", "none", "--conflict"},
+        // A marker is refused before the loss of the high bytes is
+        // offered: yes edits again.
+        again_case{"MarkerAndHighBytesGone", "A\r\n<<<<<<< ours\r\nBC\r\n", {"y"},
+                   "Line 2 of the edited text is a conflict marker: the conflict is not resolved", 0,
+                   "A\xfe" "B\xfd" "D", "none", "--conflict"},
+        again_case{"MarkerBehindAByteOrderMark", "\xef\xbb\xbf<<<<<<< ours\r\nB\u00b2C\r\n", {"n"},
+                   "Line 1 of the edited text is a conflict marker: the conflict is not resolved", 255,
+                   "A\xfe" "B\xfd" "C", "437", "--conflict"},
+        again_case{"EmptiedMeant", "", {" Yes "}, "The edited text leaves the record with no bytes at all", 0, ""},
+        again_case{"EmptiedNotMeant", "", {"n", "n"}, "The edited text leaves the record with no bytes at all",
+                   255, "A\xfe" "B\xfd" "C"},
+        again_case{"AnswerNotYes", "A\r\nB\x1a\r\n", {"yy"}, "Line 2 of the edited text holds a Ctrl-Z", 255,
+                   "A\xfe" "B\xfd" "C"}),
     case_name);
+
+// Keys typed while the editor ran, before the question was asked, are no
+// answer to it: only what is typed after it counts.
+TEST(EditAgain, KeysTypedAheadAreNoAnswer)
+{
+    temp_dir dir;
+    write_file(dir / "rec", "A\xfe" "B\xfd" "C");
+    const std::string editor =
+        script(dir, "editor", "printf 'A\\r\\nBC\\r\\n' > \"$1\"; echo EDITING; sleep 1\n");
+    outcome o = edit_on_terminal(dir, {dir / "rec"}, editor, {"n", "n"}, {}, "EDITING", "y2G$xx:wq\ny\n");
+    EXPECT_EQ(o.status, 255) << o.err;
+    EXPECT_EQ(read_file(dir / "rec"), "A\xfe" "B\xfd" "C");
+    EXPECT_NE(o.err.find("Write the record without them (y/n)? n\r\n"), std::string::npos) << o.err;
+}
 
 // nano at its defaults, typed into on a terminal: the text in UTF-8, the
 // line ends it found kept, a letter and a value mark typed at the end of

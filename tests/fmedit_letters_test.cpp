@@ -120,7 +120,8 @@ outcome saved(const temp_dir& dir, const std::string& before, const std::string&
 
 // Every byte a field may hold is shown as its code page's character and,
 // in a text that comes back as it was shown, is the same byte again; the
-// same characters typed into a record that had none land as those bytes.
+// same characters typed into a record land as those bytes (the record mark
+// where the record held one).
 CASE_TABLE(Letters, page);
 
 TEST_P(Letters, EveryByteAsItsCharacterAndBack)
@@ -144,7 +145,7 @@ TEST_P(Letters, EveryByteAsItsCharacterAndBack)
     EXPECT_EQ(read_file(dir / "seen"), std::string(p.high) + "\r\n" + low_bytes() + "\r\n\r\nEND\r\n");
     EXPECT_EQ(read_file(record), bytes);
 
-    o = saved(dir, "ID\xfe" "NAME", std::string("ID\r\nNAME ") + p.high + "\r\n", p.name);
+    o = saved(dir, "ID\xfe" "NAME\xff", std::string("ID\r\nNAME ") + p.high + "\r\n", p.name);
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(read_file(record), "ID\xfe" "NAME " + high_bytes());
     EXPECT_TRUE(nothing_left(dir));
@@ -222,11 +223,13 @@ INSTANTIATE_TEST_SUITE_P(
         unmapped_case{"Decomposed", "ID\r\nRene\u0301\r\n", "Line 2 of the edited text holds U+0301 (\u0301), which code page 437 has no byte for"},
         unmapped_case{"ByteOrderMarkInside", "ID\r\n\xef\xbb\xbfX\r\n", "Line 2 of the edited text holds U+FEFF (\xef\xbb\xbf), which code page 437 has no byte for"},
         unmapped_case{"Replacement", "ID\r\nRen\xef\xbf\xbd\r\n", "Line 2 of the edited text holds U+FFFD (\xef\xbf\xbd), which code page 437 has no byte for"},
-        unmapped_case{"Latin1", "ID\r\nH\xe9l\xe8ne\r\n", "Line 2 of the edited text holds the byte 0xE9, which is not UTF-8"},
-        unmapped_case{"TheCodePageItself", "ID\r\nRen\x82\r\n", "Line 2 of the edited text holds the byte 0x82, which is not UTF-8"},
-        unmapped_case{"Surrogate", "ID\r\n\xed\xa0\x80\r\n", "Line 2 of the edited text holds the byte 0xED, which is not UTF-8"},
-        unmapped_case{"Overlong", "\xc0\xaf\r\n", "Line 1 of the edited text holds the byte 0xC0, which is not UTF-8"},
-        unmapped_case{"CutShortAtTheEnd", "ID\r\nRen\xc3", "Line 2 of the edited text holds the byte 0xC3, which is not UTF-8"}),
+        unmapped_case{"FieldMarkTyped", "ID\r\nNA\u25a0ME\r\n", "Line 2 of the edited text holds U+25A0 (\u25a0), the field mark of code page 437, inside a line"},
+        unmapped_case{"NoBreakSpacePasted", "ID\r\nNAME\u00b2X\r\n\r\nA\u00a0B\r\n", "Line 4 of the edited text holds U+00A0 (\u00a0), the record mark of code page 437, which the record did not hold"},
+        unmapped_case{"Latin1", "ID\r\nH\xe9l\xe8ne\r\n", "Line 2 of the edited text holds the byte 0xE9, which is not UTF-8: save the text as UTF-8"},
+        unmapped_case{"TheCodePageItself", "ID\r\nRen\x82\r\n", "Line 2 of the edited text holds the byte 0x82, which is not UTF-8: save the text as UTF-8"},
+        unmapped_case{"Surrogate", "ID\r\n\xed\xa0\x80\r\n", "Line 2 of the edited text holds the byte 0xED, which is not UTF-8: save the text as UTF-8"},
+        unmapped_case{"Overlong", "\xc0\xaf\r\n", "Line 1 of the edited text holds the byte 0xC0, which is not UTF-8: save the text as UTF-8"},
+        unmapped_case{"CutShortAtTheEnd", "ID\r\nRen\xc3", "Line 2 of the edited text holds the byte 0xC3, which is not UTF-8: save the text as UTF-8"}),
     case_name);
 
 // The command line: the options, with the record in the place of an empty

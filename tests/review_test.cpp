@@ -1,6 +1,7 @@
 // The review of an edited text, as a table: what its scan found against
-// what the scan of the text as shown found, the text in the record's bytes
-// or converted; and the words for a converted text that stopped its join.
+// what the scan of the text as shown found and what the record held, the
+// text in the record's bytes or converted; and the words for a converted
+// text that stopped its join.
 #include "edit/review.hpp"
 
 #include "cases.hpp"
@@ -12,6 +13,7 @@
 namespace {
 
 using edit::findings;
+using edit::record_held;
 
 findings plain()
 {
@@ -20,31 +22,17 @@ findings plain()
     return f;
 }
 
-findings with(bool findings::*mark, bool value = true)
+template <class T>
+findings with(T findings::*mark, T value)
 {
     findings f = plain();
     f.*mark = value;
     return f;
 }
 
-struct review_case {
-    const char* name;
-    findings edited, shown;
-    bool converted;
-    const char* why; // nullptr: the text stands
-    bool confirmable; // the user may write it all the same
-};
-
-CASE_TABLE(Review, review_case);
-
-TEST_P(Review, RefusesWhatCannotStandForTheRecord)
+findings with(bool findings::*mark)
 {
-    const review_case& c = GetParam();
-    bool confirmable = !c.confirmable;
-    const char* why = edit::refusal(c.edited, c.shown, c.converted, confirmable);
-    EXPECT_EQ(why == nullptr ? std::string("(stands)") : std::string(why),
-              c.why == nullptr ? std::string("(stands)") : std::string(c.why));
-    EXPECT_EQ(confirmable, c.confirmable);
+    return with(mark, true);
 }
 
 findings not_utf8()
@@ -54,45 +42,107 @@ findings not_utf8()
     return f;
 }
 
+const record_held some = {true, false};
+const record_held with_record_mark = {true, true};
+const record_held no_bytes = {false, false};
+
+struct review_case {
+    const char* name;
+    findings edited, shown;
+    bool converted;
+    record_held held;
+    bool emptied;         // the join has no bytes
+    const char* refused;  // why it cannot stand, or nullptr
+    const char* doubted;  // else why it may not be meant, or nullptr
+};
+
+CASE_TABLE(Review, review_case);
+
+std::string or_none(const char* s)
+{
+    return s == nullptr ? std::string("(none)") : std::string(s);
+}
+
+// A refusal comes before any doubt, and a doubt always has its question.
+TEST_P(Review, RefusesWhatCannotStandForTheRecordAndDoubtsWhatMayNotBeMeant)
+{
+    const review_case& c = GetParam();
+    const char* refused = edit::refusal(c.edited, c.shown, c.converted, c.held);
+    EXPECT_EQ(or_none(refused), or_none(c.refused));
+    const char* question = "(unset)";
+    const char* doubted = edit::doubt(c.edited, c.shown, c.emptied, c.held, question);
+    if (c.refused == nullptr) {
+        EXPECT_EQ(or_none(doubted), or_none(c.doubted));
+    }
+    EXPECT_EQ(question == nullptr, doubted == nullptr);
+}
+
+const char* const dropped = "The edited text holds none of the bytes from 0x80 up that the record held";
+const char* const emptied = "The edited text leaves the record with no bytes at all";
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, Review,
     ::testing::Values(
-        review_case{"Plain", plain(), plain(), false, nullptr, false},
-        review_case{"CtrlZ", with(&findings::ctrl_z), plain(), true, "The edited text holds a Ctrl-Z", false},
-        review_case{"LoneCr", with(&findings::lone_cr), plain(), true,
-                    "The edited text holds a CR that does not end a line", false},
-        review_case{"ByteOrderMark", with(&findings::bom), plain(), false,
-                    "The edited text starts with a UTF-8 byte order mark", false},
-        review_case{"ByteOrderMarkTheRecordHad", with(&findings::bom), with(&findings::bom), false, nullptr, false},
-        review_case{"ByteOrderMarkConverted", with(&findings::bom), plain(), true, nullptr, false},
-        review_case{"Replacement", with(&findings::replacement), plain(), false,
-                    "The edited text holds the UTF-8 replacement character", false},
-        review_case{"ReplacementConverted", with(&findings::replacement), plain(), true, nullptr, false},
-        review_case{"SavedAsUtf8", with(&findings::high), not_utf8(), false,
-                    "The edited text was saved as UTF-8, and the record was not", false},
-        review_case{"HighBytesDropped", plain(), with(&findings::high), false,
-                    "The edited text holds none of the bytes from 0x80 up that the record held", true},
-        review_case{"HighBytesDroppedConverted", plain(), with(&findings::high), true,
-                    "The edited text holds none of the bytes from 0x80 up that the record held", true},
-        review_case{"EverythingDeleted", with(&findings::empty), with(&findings::high), false, nullptr, false}),
+        review_case{"Plain", plain(), plain(), false, some, false, nullptr, nullptr},
+        review_case{"CtrlZ", with(&findings::ctrl_z, std::size_t{3}), plain(), true, some, false,
+                    "Line 3 of the edited text holds a Ctrl-Z", nullptr},
+        review_case{"LoneCr", with(&findings::lone_cr, std::size_t{2}), plain(), true, some, false,
+                    "Line 2 of the edited text holds a CR that does not end a line", nullptr},
+        review_case{"ByteOrderMark", with(&findings::bom), plain(), false, some, false,
+                    "The edited text starts with a UTF-8 byte order mark", nullptr},
+        review_case{"ByteOrderMarkTheRecordHad", with(&findings::bom), with(&findings::bom), false, some, false,
+                    nullptr, nullptr},
+        review_case{"ByteOrderMarkConverted", with(&findings::bom), plain(), true, some, false, nullptr, nullptr},
+        review_case{"Replacement", with(&findings::replacement, std::size_t{4}), plain(), false, some, false,
+                    "Line 4 of the edited text holds the UTF-8 replacement character", nullptr},
+        review_case{"ReplacementConverted", with(&findings::replacement, std::size_t{4}), plain(), true, some,
+                    false, nullptr, nullptr},
+        review_case{"SavedAsUtf8", with(&findings::high), not_utf8(), false, some, false,
+                    "The edited text was saved as UTF-8, and the record was not", nullptr},
+        review_case{"FieldMarkInALine", with(&findings::field_mark, std::size_t{2}), plain(), false, some, false,
+                    "Line 2 of the edited text holds the byte 0xFE, a field mark, inside a line", nullptr},
+        review_case{"RecordMark", with(&findings::record_mark, std::size_t{5}), plain(), false, some, false,
+                    "Line 5 of the edited text holds the byte 0xFF, a record mark, which the record did not hold",
+                    nullptr},
+        review_case{"RecordMarkTheRecordHad", with(&findings::record_mark, std::size_t{5}), plain(), false,
+                    with_record_mark, false, nullptr, nullptr},
+        review_case{"MarksConvertedAreForTheJoin", with(&findings::field_mark, std::size_t{1}), plain(), true,
+                    some, false, nullptr, nullptr},
+        review_case{"HighBytesDropped", plain(), with(&findings::high), false, some, false, nullptr, dropped},
+        review_case{"HighBytesDroppedConverted", plain(), with(&findings::high), true, some, false, nullptr,
+                    dropped},
+        review_case{"EverythingDeleted", with(&findings::empty), with(&findings::high), false, some, true, nullptr,
+                    emptied},
+        review_case{"OneEmptyLineLeft", plain(), plain(), true, some, true, nullptr, emptied},
+        review_case{"EmptyRecordStaysEmpty", plain(), plain(), false, no_bytes, true, nullptr, nullptr}),
     testing_support::case_name);
 
 TEST(Review, NamesTheLineThatStoppedTheJoin)
 {
-    edit::taken no_byte;
-    no_byte.how = edit::taken::kind::no_byte;
-    no_byte.line = 12;
-    no_byte.character = 0x20AC;
-    EXPECT_STREQ(edit::stopped_join(no_byte, 437),
+    edit::taken t;
+    t.how = edit::taken::kind::no_byte;
+    t.line = 12;
+    t.character = 0x20AC;
+    EXPECT_STREQ(edit::stopped_join(t, 437, "UTF-8"),
                  "Line 12 of the edited text holds U+20AC (\xe2\x82\xac), which code page 437 has no byte for");
-    no_byte.character = 0x1F600;
-    EXPECT_STREQ(edit::stopped_join(no_byte, 850),
+    t.character = 0x1F600;
+    EXPECT_STREQ(edit::stopped_join(t, 850, "UTF-8"),
                  "Line 12 of the edited text holds U+1F600 (\xf0\x9f\x98\x80), which code page 850 has no byte for");
-    edit::taken not_utf8;
-    not_utf8.how = edit::taken::kind::not_utf8;
-    not_utf8.line = 1;
-    not_utf8.byte = 0x0A;
-    EXPECT_STREQ(edit::stopped_join(not_utf8, 437), "Line 1 of the edited text holds the byte 0x0A, which is not UTF-8");
+    t.how = edit::taken::kind::field_mark;
+    t.character = 0x25A0;
+    EXPECT_STREQ(edit::stopped_join(t, 437, "UTF-8"),
+                 "Line 12 of the edited text holds U+25A0 (\xe2\x96\xa0), the field mark of code page 437, inside a "
+                 "line");
+    t.how = edit::taken::kind::record_mark;
+    t.character = 0xA0;
+    EXPECT_STREQ(edit::stopped_join(t, 850, "UTF-8"),
+                 "Line 12 of the edited text holds U+00A0 (\xc2\xa0), the record mark of code page 850, which the "
+                 "record did not hold");
+    t.how = edit::taken::kind::not_in_charset;
+    t.line = 1;
+    t.byte = 0x0A;
+    EXPECT_STREQ(edit::stopped_join(t, 437, "UTF-8"),
+                 "Line 1 of the edited text holds the byte 0x0A, which is not UTF-8: save the text as UTF-8");
 }
 
 } // namespace

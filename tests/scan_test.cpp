@@ -49,21 +49,27 @@ TEST(Scan, Utf8AsUnicodeDefinesIt)
     }
 }
 
+// Each finding with the first line it is on.
 TEST(Scan, MarksOfAnotherEncodingAndBytesATextCannotKeep)
 {
     for (std::size_t block = 1; block <= 4; ++block) {
+        SCOPED_TRACE("blocks of " + std::to_string(block));
         EXPECT_TRUE(scan("\xef\xbb\xbfID", block).bom);
         EXPECT_FALSE(scan("I\xef\xbb\xbf", block).bom) << "only at the start";
-        EXPECT_TRUE(scan("AB\xef\xbf\xbd", block).replacement);
-        EXPECT_FALSE(scan("A\xef\xbf\xbc", block).replacement);
-        EXPECT_TRUE(scan("A\rB", block).lone_cr);
-        EXPECT_TRUE(scan("A\r", block).lone_cr) << "at the end";
-        EXPECT_FALSE(scan("A\r\nB\r\n", block).lone_cr);
-        EXPECT_TRUE(scan("A\x1a" "B", block).ctrl_z);
-        EXPECT_FALSE(scan("A\r\n\x1a", block).ctrl_z) << "the end of a DOS text";
+        EXPECT_EQ(scan("A\r\nB\xef\xbf\xbd\r\n\xef\xbf\xbd", block).replacement, 2u);
+        EXPECT_EQ(scan("A\xef\xbf\xbc", block).replacement, 0u);
+        EXPECT_EQ(scan("A\r\nB\r\nC\rB", block).lone_cr, 3u);
+        EXPECT_EQ(scan("A\nB\r", block).lone_cr, 2u) << "at the end";
+        EXPECT_EQ(scan("A\r\nB\r\n", block).lone_cr, 0u);
+        EXPECT_EQ(scan("A\r\nB\x1a\r\n", block).ctrl_z, 2u);
+        EXPECT_EQ(scan("A\r\n\x1a", block).ctrl_z, 0u) << "the end of a DOS text";
+        EXPECT_EQ(scan("ID\r\nNA\xfeME\r\n\xfe", block).field_mark, 2u);
+        EXPECT_EQ(scan("ID\nA\nB\xff", block).record_mark, 3u);
         EXPECT_FALSE(scan("plain\r\n", block).high);
         EXPECT_TRUE(scan("A\xfd", block).high);
         EXPECT_TRUE(scan("caf\xc3\xa9\r\n", block).high) << "a letter in UTF-8";
+        EXPECT_FALSE(scan("\xef\xbb\xbf" "ABC\r\n", block).high) << "a byte order mark alone";
+        EXPECT_TRUE(scan("\xef\xbb\xbf" "A\xc3\xa9", block).high);
     }
 }
 
@@ -84,6 +90,11 @@ TEST(Markers, TheFirstMarkerLineIsFound)
         {"<<<<<< six\r\n<<<<<<<< eight\r\n======= x\r\n<<<<<<<x\r\n<<<<<<<\rx\r\n", 0},
         {"A <<<<<<< inside\r\n\r\n", 0},
         {"A\r\n=======\r", 2},
+        {"\xef\xbb\xbf<<<<<<< ours\r\n", 1},
+        {"\xef\xbb\xbf" "A\r\n\xef\xbb\xbf=======\r\n", 0},
+        {"A\r\n=======\x1a", 2},
+        {"A\r\n=======\r\x1a", 2},
+        {"A\x1a>>>>>>> theirs\r\n", 1},
         {"", 0},
     };
     for (const auto& c : cases) {

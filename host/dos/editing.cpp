@@ -359,6 +359,9 @@ bool can_ask() noexcept
     return ::dos::device_info(0, in) && ::dos::device_info(2, err) && (in & 0x81) == 0x81 && (err & 0x82) == 0x82;
 }
 
+// The key is read with what was typed before it thrown away.
+void forget_typed_ahead() noexcept {}
+
 // One key, as DOS asks "Abort, Retry, Fail?": what was typed before the
 // question is thrown away (0Ch), and the key is read without echo and
 // without DOS's own look for Ctrl-C (07h), so that Ctrl-C, 03h, and

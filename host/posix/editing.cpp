@@ -17,6 +17,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <utility>
 
@@ -396,6 +397,11 @@ int run_command(const char* command, const char* argument) noexcept
 bool can_ask() noexcept
 {
     return ::isatty(STDIN_FILENO) == 1 && ::isatty(STDERR_FILENO) == 1;
+}
+
+void forget_typed_ahead() noexcept
+{
+    ::tcflush(STDIN_FILENO, TCIFLUSH);
 }
 
 bool read_answer(char& c) noexcept

@@ -457,6 +457,11 @@ bool can_ask() noexcept
            ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
 }
 
+void forget_typed_ahead() noexcept
+{
+    ::FlushConsoleInputBuffer(::GetStdHandle(STD_INPUT_HANDLE));
+}
+
 // Ctrl-C breaks off a read of the console.
 bool read_answer(char& c) noexcept
 {
