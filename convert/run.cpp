@@ -18,17 +18,30 @@ using textstream::cerr;
 
 } // namespace
 
+void write_usage(textstream::ostream& out, const program& p) noexcept
+{
+    out << "\n";
+    out << "Usage:\t" << p.usage << "\n";
+    out << "\t" << p.description << "\n";
+    out << p.notes;
+    out << "\tfmconvert " FMCONVERT_VERSION ", MIT licence; " FMCONVERT_GUIDE ".\n";
+    out << "\n";
+}
+
 void check_arguments(int argc, const program& p) noexcept
 {
     if (argc == p.names + 1)
         return;
-    cerr << "\n";
-    cerr << "Usage:\t" << p.usage << "\n";
-    cerr << "\t" << p.description << "\n";
-    cerr << p.notes;
-    cerr << "\tfmconvert " FMCONVERT_VERSION ", MIT licence; " FMCONVERT_GUIDE ".\n";
-    cerr << "\n";
+    write_usage(cerr, p);
     textstream::exit(255);
+}
+
+// The program's name is the first word of its command line.
+void write_version(textstream::ostream& out, const program& p) noexcept
+{
+    for (const char* c = p.usage; *c != '\0' && *c != ' '; ++c)
+        out.put(*c);
+    out << " (fmconvert) " FMCONVERT_VERSION "\n";
 }
 
 // The destination is only created or emptied once the source has opened and

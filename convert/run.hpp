@@ -20,6 +20,10 @@ inline constexpr const char copy_notes[] =
     "\tfile1 is only read, never changed; file2 is created, or emptied if it exists.\n"
     "\tExit status 0 when file2 is complete, 255 on any error.\n";
 
+// The usage text, and the program's name and version on one line.
+void write_usage(textstream::ostream& out, const program& p) noexcept;
+void write_version(textstream::ostream& out, const program& p) noexcept;
+
 // Each of these ends the process with status 255 when it fails.
 void check_arguments(int argc, const program& p) noexcept;
 void open_files(textstream::ifstream& source, textstream::ofstream& dest, char** argv) noexcept;

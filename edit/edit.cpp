@@ -314,9 +314,11 @@ const char* reviewed(const findings& shown, findings& edited, const char*& quest
 void edit_text(const findings& shown) noexcept
 {
     const char* editor = chosen_editor();
+    // As git takes it, ":" is an editor that changes nothing.
+    const bool none = std::strcmp(editor, ":") == 0;
     for (;;) {
         textstream::cout.flush();
-        const int status = host::run_command(editor, now.name.text);
+        const int status = none ? 0 : host::run_command(editor, now.name.text);
         if (host::stopped())
             stopped();
         if (!host::folder_in_place(now.name.folder))
@@ -530,6 +532,8 @@ int run(int argc, char** argv, const convert::program& p) noexcept
     findings shown;
     {
         host::file record = host::open_record(now.name.record);
+        if (host::is_folder(now.name.record))
+            fatal("Record file ", now.name.record, " is a folder");
         if (!record.is_open())
             fatal("Cannot open record file ", now.name.record, " for input");
         if (!host::is_disk_file(record) || !host::open_write(now.name.record, 0, 0).is_open())

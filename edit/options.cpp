@@ -45,7 +45,8 @@ unsigned chosen_code_page(const char* option) noexcept
 // The options come before or after the record's name; "--" ends them, for
 // a record whose name starts with "-".  An option fmedit does not know, or
 // one without its value, is refused with the usage text (which a count of
-// no names shows).
+// no names shows); --help and --version answer on standard output, and
+// the run ends there.
 command_line read_command_line(int argc, char** argv, const convert::program& p) noexcept
 {
     const char* option = nullptr;
@@ -58,15 +59,21 @@ command_line read_command_line(int argc, char** argv, const convert::program& p)
         constexpr std::size_t length = sizeof code_page_option - 1;
         if (options && std::strcmp(a, "--") == 0) {
             options = false;
-        } else if (options && std::strlen(a) > length && std::memcmp(a, code_page_option, length) == 0 &&
+        } else if (options && std::strlen(a) > length + 1 && std::memcmp(a, code_page_option, length) == 0 &&
                    a[length] == '=') {
             option = a + length + 1;
         } else if (options && std::strcmp(a, code_page_option) == 0 && i + 1 < argc) {
             option = argv[++i];
         } else if (options && std::strcmp(a, "--conflict") == 0) {
             conflict = true;
-        } else if (options && std::strcmp(a, code_page_option) == 0) {
-            say_line({"Option ", a, " needs a code page"});
+        } else if (options && (std::strcmp(a, "--help") == 0 || std::strcmp(a, "--version") == 0)) {
+            if (a[2] == 'h')
+                convert::write_usage(textstream::cout, p);
+            else
+                convert::write_version(textstream::cout, p);
+            textstream::exit(0);
+        } else if (options && (std::strcmp(a, code_page_option) == 0 || std::strcmp(a, "--code-page=") == 0)) {
+            say_line({"Option ", code_page_option, " needs a code page"});
             convert::check_arguments(0, p);
         } else if (options && a[0] == '-' && a[1] != '\0') {
             say_line({"Unknown option ", a});

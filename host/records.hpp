@@ -29,6 +29,9 @@ file open_update(const char* name) noexcept;
 // where the host holds nothing (Windows and DOS).
 file hold(const char* name) noexcept;
 
+// True when name is a folder, which a record cannot be.
+bool is_folder(const char* name) noexcept;
+
 // True for a file on a disk, which may be replaced by another; false for
 // devices, pipes, terminals and folders.
 bool is_disk_file(const file& f) noexcept;

@@ -135,7 +135,8 @@ TEST(RealEditor, VimShowsLettersAsLetters)
 }
 
 // The command is read by the shell, as git reads it: VISUAL comes first,
-// then EDITOR, then vi on the PATH; a command the shell cannot find fails.
+// then EDITOR, then vi on the PATH; a word of the shell's own runs in it,
+// and ":" edits nothing.
 struct choice_case {
     const char* name;
     std::vector<std::string> (*environment)(const temp_dir&);
@@ -168,6 +169,13 @@ INSTANTIATE_TEST_SUITE_P(
                         return std::vector<std::string>{"VISUAL=" + editor_command(d, 0, true), "EDITOR=false"};
                     },
                     "VISUAL"},
+        choice_case{"ShellWord",
+                    [](const temp_dir& d) {
+                        return std::vector<std::string>{"EDITOR=exec " + editor_command(d, 0, true)};
+                    },
+                    "VISUAL"},
+        choice_case{"ColonEditsNothing", [](const temp_dir&) { return std::vector<std::string>{"EDITOR=:"}; },
+                    "A\xfe" "B"},
         choice_case{"EmptyVisualIsUnset",
                     [](const temp_dir&) {
                         return std::vector<std::string>{"VISUAL=", "EDITOR=printf 'EDITOR\\r\\n' >"};

@@ -317,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         refused_page{"Windows1252", {"--code-page=1252"}, nullptr, "Code page 1252 from --code-page is not supported" + supported},
         refused_page{"NotANumber", {"--code-page=latin1"}, "437", "Code page latin1 from --code-page is not supported" + supported},
-        refused_page{"Empty", {"--code-page="}, nullptr, "Code page  from --code-page is not supported" + supported},
+        refused_page{"Empty", {"--code-page="}, nullptr, "Option --code-page needs a code page\r\n" + edit_usage()},
         refused_page{"BytesWithoutCharacters", {}, "857", "Code page 857 from FMEDIT_CODE_PAGE is not supported" + supported},
         refused_page{"UnknownOption", {"-c", "437"}, nullptr, "Unknown option -c\r\n" + edit_usage()},
         refused_page{"OptionWithoutItsValue", {"", "--code-page"}, nullptr,

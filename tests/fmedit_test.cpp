@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
                      " for input"},
         refusal_case{"AFolder", record_bytes, "folder",
                      [](const temp_dir& d) { std::filesystem::create_directory(host_path(d / "folder")); }, false,
-                     false, "Cannot open record file ", " for input"},
+                     false, "Record file ", " is a folder"},
         refusal_case{"ThatMayNotBeWritten", record_bytes, nullptr,
                      [](const temp_dir& d) { set_read_only(d / "rec", true); }, true, false,
                      "Cannot open record file ", " for output"},
@@ -266,6 +266,23 @@ TEST(Usage, ExactlyOneName)
         EXPECT_EQ(o.status, 255);
         EXPECT_EQ(o.out, "");
         EXPECT_EQ(o.err, edit_usage());
+    }
+    EXPECT_FALSE(exists(dir / "seen"));
+}
+
+// --help and --version answer on standard output, whatever else is given,
+// and nothing is edited.
+TEST(Usage, HelpAndVersionOnStandardOutput)
+{
+    temp_dir dir;
+    write_file(dir / "rec", record_bytes);
+    const std::pair<const char*, std::string> asked[] = {
+        {"--help", edit_usage()}, {"--version", "fmedit (fmconvert) " FMCONVERT_VERSION "\r\n"}};
+    for (const auto& [option, answer] : asked) {
+        outcome o = edit(dir, {option, dir / "rec"}, editor_command(dir, 0, false));
+        EXPECT_EQ(o.status, 0) << option;
+        EXPECT_EQ(o.out, answer);
+        EXPECT_EQ(o.err, "");
     }
     EXPECT_FALSE(exists(dir / "seen"));
 }

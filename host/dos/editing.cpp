@@ -125,6 +125,13 @@ file open_record(const char* name) noexcept
     return open_read(name);
 }
 
+// DOS's attribute 10h marks a folder.
+bool is_folder(const char* name) noexcept
+{
+    unsigned attr = 0;
+    return dos_files::attributes(name, attr) && (attr & 0x10) != 0;
+}
+
 // DOS has no links: a text is any file on a disk.
 file open_text(const char* name) noexcept
 {

@@ -155,6 +155,12 @@ file hold(const char* name) noexcept
     }
 }
 
+bool is_folder(const char* name) noexcept
+{
+    struct stat st;
+    return ::stat(name, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool is_disk_file(const file& f) noexcept
 {
     struct stat st;
@@ -345,8 +351,9 @@ bool plain_words(const char* command, char* copy, char** words) noexcept
 } // namespace
 
 // As git runs an editor: a command of plain words is started itself, found
-// on the PATH; any other is read by the shell, and "$@" hands the argument
-// on as one word whatever it holds.  The editor starts with the umask and
+// on the PATH; any other, and one whose first word is no program on the
+// PATH (a word of the shell's own, such as exec), is read by the shell,
+// and "$@" hands the argument on as one word whatever it holds.  The editor starts with the umask and
 // the signal actions that fmedit was given.
 int run_command(const char* command, const char* argument) noexcept
 {
@@ -373,9 +380,10 @@ int run_command(const char* command, const char* argument) noexcept
             words[k] = const_cast<char*>(argument);
             words[k + 1] = nullptr;
             ::execvp(words[0], words);
-        } else {
-            ::execl("/bin/sh", "sh", "-c", script, command, argument, static_cast<char*>(nullptr));
+            if (errno != ENOENT)
+                ::_exit(127);
         }
+        ::execl("/bin/sh", "sh", "-c", script, command, argument, static_cast<char*>(nullptr));
         ::_exit(127);
     }
     int status = 0;

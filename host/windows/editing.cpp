@@ -89,6 +89,13 @@ file open_record(const char* name) noexcept
     return open_read(name);
 }
 
+bool is_folder(const char* name) noexcept
+{
+    wide_name w(name);
+    const DWORD attributes = w.get() != nullptr ? ::GetFileAttributesW(w.get()) : INVALID_FILE_ATTRIBUTES;
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 namespace {
 
 // An existing file on a disk, opened with the access and flags given and
