@@ -413,12 +413,20 @@ void put_in_place() noexcept
     // From the last comparison until the new record is in place no other
     // run gets here: one that does waits, and then finds the record
     // changed.
-    const host::file held = host::hold(now.name.target);
+    host::holding holding = host::holding::held;
+    const host::file held = host::hold(now.name.target, holding);
     if (host::stopped())
         stopped();
+    if (holding == host::holding::failed)
+        kept("Cannot hold record file ", now.name.record, " against another run of fmedit, which may be writing it");
+    // A FIFO, a device or a folder that another program put in the
+    // record's place is opened without waiting, or not at all, and is no
+    // record.
     host::file record = host::open_record(now.name.target);
-    if (!record.is_open())
+    if (!record.is_open() && !host::is_folder(now.name.target))
         kept("Cannot open record file ", now.name.record, " again to put the new record in its place");
+    if (!host::is_disk_file(record))
+        changed_meanwhile();
     const bool whole = host::ready_to_replace(record, now.fresh_file, now.name.target);
     if (!host::close(now.fresh_file))
         kept("Cannot write a new record file beside ", now.name.record, "");

@@ -24,10 +24,14 @@ file open_update(const char* name) noexcept;
 // Opens the file that name reaches and waits until no other run holds it,
 // then holds it until the handle is closed: two runs that put a record in
 // place at once take turns, and the later finds what the earlier wrote.
-// The handle is of the file that the name reaches once it is held.  Closed
-// when the file cannot be opened, when a stop was noted while waiting, and
-// where the host holds nothing (Windows and DOS).
-file hold(const char* name) noexcept;
+// The handle is of the file that the name reaches once it is held.  What
+// came of it is in how: held; not offered by the file system or the host
+// (DOS without SHARE and off a network drive), where the handle is open
+// and nothing is held; failed, closed, when the host would not hold it or
+// a stop was noted while waiting; no_file, closed, when the name leads to
+// no file on a disk (gone, or a FIFO, a device or a folder in its place).
+enum class holding { held, not_offered, failed, no_file };
+file hold(const char* name, holding& how) noexcept;
 
 // True when name is a folder, which a record cannot be.
 bool is_folder(const char* name) noexcept;

@@ -292,4 +292,25 @@ TEST(Record, NamesAndFilesOfEveryKind)
     EXPECT_TRUE(nothing_left(dir));
 }
 
+// What another program puts in the record's place while its text is open,
+// a FIFO, a folder or a link to a device, is no record: fmedit neither
+// waits on it nor writes there, and leaves nothing beside it.
+TEST(Record, ReplacedByNoFileIsRefusedWithoutWaiting)
+{
+    for (const char* put : {"mkfifo", "mkdir", "ln -s /dev/null"}) {
+        SCOPED_TRACE(put);
+        temp_dir dir;
+        std::filesystem::create_directory(host_path(dir / "db"));
+        const std::string record = dir / "db/rec";
+        write_file(record, "A\xfe" "B");
+        const std::string editor = script(dir, "editor", "printf 'A\\r\\nC\\r\\n' > \"$1\"\nrm " + record + "\n" +
+                                                             put + " " + record + "\n");
+        outcome o = edit(dir, {record}, editor);
+        EXPECT_EQ(o.status, 255);
+        EXPECT_EQ(o.err, changed_message(record, kept_text(o.err)));
+        EXPECT_EQ(read_file(kept_text(o.err)), "A\r\nC\r\n");
+        EXPECT_EQ(count_in(dir / "db"), 1);
+    }
+}
+
 } // namespace

@@ -1,9 +1,11 @@
 // The trickiest pieces of the Windows host, tested on their own: UTF-8
 // text to a console, split between calls anywhere; names as the Win32
-// calls take them; and a replace whose second step fails.
+// calls take them; a replace whose second step fails; and a hold that the
+// file system cannot give.
 #include "host/records.hpp"
 #include "host/windows/console_text.hpp"
 #include "host/windows/wide_names.hpp"
+#include "host/windows/lock_file.hpp"
 #include "host/windows/replace_file.hpp"
 
 #include "cases.hpp"
@@ -162,5 +164,49 @@ INSTANTIATE_TEST_SUITE_P(
         replace_fault{"NeitherMoves", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, true, true, true, host::replaced::aside,
                       nullptr, "new", "old"}),
     testing_support::case_name);
+
+DWORD lock_error = ERROR_SUCCESS;
+
+BOOL WINAPI failing_lock(HANDLE, DWORD, DWORD, DWORD, DWORD, LPOVERLAPPED)
+{
+    ::SetLastError(lock_error);
+    return FALSE;
+}
+
+// A lock that the file system does not offer leaves the record open and
+// unheld; any other error but another run's lock fails the hold.
+TEST(Hold, SaysWhetherTheRecordIsHeld)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "hold_test";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directory(dir);
+    std::ofstream(dir / "rec") << "A";
+    const std::string record = (dir / "rec").u8string();
+    host::holding how = host::holding::failed;
+    host::file held = host::hold(record.c_str(), how);
+    EXPECT_EQ(static_cast<int>(how), static_cast<int>(host::holding::held));
+    EXPECT_TRUE(held.is_open());
+    held = host::file();
+    const host::win32::lock_file_call previous = host::win32::lock_file;
+    host::win32::lock_file = failing_lock;
+    const struct {
+        DWORD error;
+        host::holding how;
+        bool open;
+    } cases[] = {{ERROR_NOT_SUPPORTED, host::holding::not_offered, true},
+                 {ERROR_INVALID_FUNCTION, host::holding::not_offered, true},
+                 {ERROR_ACCESS_DENIED, host::holding::failed, false},
+                 {ERROR_NETWORK_BUSY, host::holding::failed, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        lock_error = c.error;
+        held = host::hold(record.c_str(), how);
+        EXPECT_EQ(static_cast<int>(how), static_cast<int>(c.how));
+        EXPECT_EQ(held.is_open(), c.open);
+        held = host::file();
+    }
+    host::win32::lock_file = previous;
+    std::filesystem::remove_all(dir);
+}
 
 } // namespace

@@ -147,12 +147,47 @@ file open_update(const char* name) noexcept
     return is_disk_file(f) ? static_cast<file&&>(f) : file();
 }
 
-// DOS runs one program at a time, and nothing is held: a second computer
-// that edits the record on a network drive is found out only by the
-// comparison.
-file hold(const char*) noexcept
+// DOS locks a range of a file (5Ch) only with SHARE loaded or on a network
+// drive; elsewhere the call is unknown (1) and nothing is held.  The range
+// is one byte far past any record's end, so that no other program's
+// reading or writing is kept from it.  A range another computer holds (21h)
+// is tried again each tick of the clock until it is free, or a stop is
+// noted.
+file hold(const char* name, holding& how) noexcept
 {
-    return file();
+    file f = dos_files::open_existing(name, 0);
+    if (!is_disk_file(f)) {
+        how = holding::no_file;
+        return file();
+    }
+    for (;;) {
+        registers r;
+        r.ax = 0x5c00;
+        r.bx = static_cast<unsigned>(f.get());
+        r.cx = 0x7fff;
+        r.dx = 0;
+        r.si = 0;
+        r.di = 1;
+        if (::dos::int21(r)) {
+            how = holding::held;
+            return f;
+        }
+        if (r.ax == 1) {
+            how = holding::not_offered;
+            return f;
+        }
+        if (r.ax != 0x21 || stopped()) {
+            how = holding::failed;
+            return file();
+        }
+        registers tick;
+        tick.ax = 0x2c00;
+        ::dos::int21(tick);
+        for (registers now = tick; now.dx == tick.dx && !stopped();) {
+            now.ax = 0x2c00;
+            ::dos::int21(now);
+        }
+    }
 }
 
 bool is_disk_file(const file& f) noexcept

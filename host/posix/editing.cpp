@@ -6,6 +6,7 @@
 #include "host/terminal.hpp"
 #include "host/posix/extended_attributes.hpp"
 #include "host/posix/descriptors.hpp"
+#include "host/posix/lock_file.hpp"
 
 #include <cerrno>
 #include <csignal>
@@ -22,6 +23,8 @@
 #include <utility>
 
 namespace host {
+
+int (*posix::lock_file)(int, int) noexcept = [](int descriptor, int how) noexcept { return ::flock(descriptor, how); };
 
 namespace {
 
@@ -138,20 +141,32 @@ file open_update(const char* name) noexcept
 
 // An exclusive lock of the whole file, which every run of fmedit asks for
 // and nothing else minds.  A run that held the file may have put another
-// in its place under the name meanwhile: then that one is held.
-file hold(const char* name) noexcept
+// in its place under the name meanwhile: then that one is held.  A file
+// system that offers no such locks says so (EOPNOTSUPP); any other error
+// (ENOLCK, where the lock manager of a network file system is gone) fails.
+file hold(const char* name, holding& how) noexcept
 {
     for (;;) {
         file f = open_now(name, O_RDONLY);
-        if (!f.is_open())
-            return f;
-        int locked = 0;
-        while ((locked = ::flock(fd(f), LOCK_EX)) != 0 && errno == EINTR && !stopped())
-            ;
-        if (locked != 0)
+        if (!is_disk_file(f)) {
+            how = holding::no_file;
             return file();
-        if (same_file(f, name))
+        }
+        int locked = 0;
+        while ((locked = posix::lock_file(fd(f), LOCK_EX)) != 0 && errno == EINTR && !stopped())
+            ;
+        if (locked != 0 && (errno == EOPNOTSUPP || errno == ENOTSUP) && !stopped()) {
+            how = holding::not_offered;
             return f;
+        }
+        if (locked != 0) {
+            how = holding::failed;
+            return file();
+        }
+        if (same_file(f, name)) {
+            how = holding::held;
+            return f;
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include "host/drawn_names.hpp"
 #include "host/drive_names.hpp"
 #include "host/windows/wide_names.hpp"
+#include "host/windows/lock_file.hpp"
 #include "host/windows/replace_file.hpp"
 
 #include <cstdlib>
@@ -16,6 +17,7 @@
 namespace host {
 
 win32::replace_file_call win32::replace_file = ::ReplaceFileW;
+win32::lock_file_call win32::lock_file = ::LockFileEx;
 
 using namespace win32;
 
@@ -136,7 +138,7 @@ file open_update(const char* name) noexcept
 // so that a stop noted meanwhile ends the wait.  A run that held the file
 // may have put another in its place under the name meanwhile: then that
 // one is held, once it is there.
-file hold(const char* name) noexcept
+file hold(const char* name, holding& how) noexcept
 {
     for (int missing = 0;;) {
         file f = open_disk_file(name, GENERIC_READ, 0, 0);
@@ -146,18 +148,29 @@ file hold(const char* name) noexcept
             ::Sleep(20);
             continue;
         }
-        if (!f.is_open())
+        if (!f.is_open()) {
+            how = holding::no_file;
             return f;
+        }
         OVERLAPPED at = {};
         at.Offset = 0;
         at.OffsetHigh = 0x7fff0000;
-        while (::LockFileEx(handle_of(f), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) == 0) {
-            if (::GetLastError() != ERROR_LOCK_VIOLATION || stopped())
-                return file();
+        DWORD error = ERROR_SUCCESS;
+        while (win32::lock_file(handle_of(f), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) == 0 &&
+               (error = ::GetLastError()) == ERROR_LOCK_VIOLATION && !stopped())
             ::Sleep(20);
-        }
-        if (same_file(f, name))
+        if ((error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION) && !stopped()) {
+            how = holding::not_offered;
             return f;
+        }
+        if (error != ERROR_SUCCESS) {
+            how = holding::failed;
+            return file();
+        }
+        if (same_file(f, name)) {
+            how = holding::held;
+            return f;
+        }
     }
 }
 
