@@ -36,7 +36,8 @@ struct state {
     host::file fresh_file;          // the new record while it is open
     std::uint64_t shown_digest = 0; // of the copy of what was shown, as it was written
     unsigned page = 0;              // the record's code page, 0 for none
-    bool converting = false;        // whether its text is in the editor's UTF-8
+    const char* charset = nullptr;  // the editor's character set, nullptr for the record's bytes
+    bool converting = false;        // whether its text is in the editor's set
     bool conflict = false;          // whether a marker line refuses the text
     record_held held;               // what the record held beyond its text
 };
@@ -124,6 +125,15 @@ template <class... Parts>
     say_line({"Record file ", now.name.record, " is not in its place: its old bytes are in ", now.name.aside,
               ", its complete new bytes in ", now.name.fresh, ", the edited text in ", now.name.text});
     leave(leaves::edit_and_new_record);
+}
+
+// The new record is in place, but a last step of putting it there failed:
+// the record is written, and the message says what is left undone.
+[[noreturn]] void written_but(const char* what, const char* where) noexcept
+{
+    say_line({"Record file ", now.name.record, " is written, but ", what, where});
+    now.fresh_made = false;
+    leave(leaves::nothing);
 }
 
 // An editor that failed, or that could not be started, with its text as it
@@ -227,7 +237,7 @@ const char* join_edit(bool& emptied) noexcept
     }
     if (made)
         host::remove(now.name.joined);
-    return stopped_join(how, now.page, "UTF-8");
+    return stopped_join(how, now.page, now.charset);
 }
 
 // True when the edited text joins into what was shown.  Files are closed
@@ -438,6 +448,13 @@ void put_in_place() noexcept
     const host::replaced put = whole ? host::replace(now.name.fresh, now.name.target, now.name.aside) : host::replaced::unchanged;
     if (put == host::replaced::aside)
         not_in_place();
+    if (put == host::replaced::unchanged_bare)
+        kept("Cannot put the new record in place of ", now.name.record,
+             ", nor give it back its attributes (read-only, hidden, system)");
+    if (put == host::replaced::old_left)
+        written_but("its old bytes are left in ", now.name.aside);
+    if (put == host::replaced::bare)
+        written_but("its attributes (read-only, hidden, system) could not be given to it", "");
     if (put == host::replaced::done)
         now.fresh_made = false;
     else
@@ -491,9 +508,12 @@ findings show(const host::file& record) noexcept
     from.open(now.name.shown);
     textstream::ofstream text;
     text.open(now.name.text, ios::out | ios::noreplace);
+    taken how;
     if (from && text) {
+        if (now.converting && host::text_mark())
+            text << "\xef\xbb\xbf";
         if (now.converting)
-            letters.show(from, text);
+            how = letters.show(from, text);
         else
             convert::copy<FIELD_MARK, LF>(from, text);
         text.put(static_cast<char>(LF));
@@ -504,6 +524,8 @@ findings show(const host::file& record) noexcept
     text.close();
     if (copy_unread)
         fatal("Cannot read the copy of record file ", now.name.record, " in the folder of its text");
+    if (how.how != taken::kind::whole)
+        fatal("Record file ", now.name.record, not_shown(how, now.page, now.charset));
     findings shown;
     if (write_failed || !text)
         fatal("Cannot write text file ", now.name.text, "");
@@ -524,12 +546,20 @@ int run(int argc, char** argv, const convert::program& p) noexcept
     now.name.record = line.record;
     now.page = line.page;
     now.conflict = line.conflict;
-    now.converting = now.page != 0 && host::editor_utf8();
+    now.charset = host::editor_charset();
+    now.converting = now.page != 0 && now.charset != nullptr;
     if (now.converting && !letters.load(now.page)) {
         message number;
         number.number(now.page, 10, 1);
         say_line({"Code page ", number.text,
                   " cannot be converted on this system; --code-page=none edits the record's bytes as they are"});
+        textstream::exit(255);
+    }
+    char32_t set[256];
+    if (now.converting && std::strcmp(now.charset, "UTF-8") != 0 &&
+        (!host::charset_characters(now.charset, set) || !letters.in_charset(set))) {
+        say_line({"The editor's character set ", now.charset,
+                  " cannot be converted on this system; a UTF-8 locale, or --code-page=none, edits the record"});
         textstream::exit(255);
     }
     host::catch_stops();

@@ -96,23 +96,48 @@ bool code_page::load(unsigned number) noexcept
     return true;
 }
 
+// A byte whose character the editor's set lacks is shown as nothing: its
+// length is 0.
+bool code_page::in_charset(const char32_t (&characters)[256]) noexcept
+{
+    for (unsigned b = 0; b < 0x80; ++b) {
+        if (characters[b] != b)
+            return false;
+    }
+    std::memcpy(editor_characters_, characters, sizeof editor_characters_);
+    editor_ = editor_characters_;
+    for (unsigned b = 0; b < 256; ++b) {
+        shown_[b].length = 0;
+        for (unsigned e = 0; e < 256 && shown_[b].length == 0; ++e) {
+            if (editor_[e] == characters_[b])
+                shown_[b] = {{static_cast<unsigned char>(e), 0, 0, 0}, 1};
+        }
+    }
+    shown_[FIELD_MARK] = {{LF, 0, 0, 0}, 1};
+    return true;
+}
+
 // Each step maps as many bytes as the get area holds while the put area
 // has room for the longest character; only where one of them is empty or
 // nearly full do the bytes go through get and put, which read or write a
-// block.
-void code_page::show(textstream::ifstream& record, textstream::ofstream& text) const noexcept
+// block.  The fields are counted only once a byte cannot be shown.
+taken code_page::show(textstream::ifstream& record, textstream::ofstream& text) const noexcept
 {
     textstream::filebuf& in = *record.rdbuf();
     textstream::filebuf& out = *text.rdbuf();
+    taken result;
+    unsigned long fields_before = 0; // the field marks before the get area
     while (text) {
         const unsigned char* p = in.gptr();
         unsigned char* q = out.pptr();
-        while (p != in.egptr() && out.epptr() - q >= 4) {
+        while (p != in.egptr() && out.epptr() - q >= 4 && shown_[*p].length != 0) {
             const shown& s = shown_[*p++];
             std::memcpy(q, s.bytes, 4);
             q += s.length;
         }
         if (p != in.gptr()) {
+            for (const unsigned char* f = in.gptr(); f != p; ++f)
+                fields_before += *f == FIELD_MARK ? 1 : 0;
             in.gbump(static_cast<std::size_t>(p - in.gptr()));
             out.pbump(static_cast<std::size_t>(q - out.pptr()));
             continue;
@@ -120,10 +145,20 @@ void code_page::show(textstream::ifstream& record, textstream::ofstream& text) c
         char ch = 0;
         if (!record.get(ch))
             break;
-        const shown& s = shown_[static_cast<unsigned char>(ch)];
+        const unsigned char b = static_cast<unsigned char>(ch);
+        const shown& s = shown_[b];
+        if (s.length == 0) {
+            result.how = taken::kind::no_byte;
+            result.line = fields_before + 1;
+            result.character = characters_[b];
+            result.byte = b;
+            return result;
+        }
+        fields_before += b == FIELD_MARK ? 1 : 0;
         for (std::size_t i = 0; i < s.length; ++i)
             text.put(static_cast<char>(s.bytes[i]));
     }
+    return result;
 }
 
 namespace {
@@ -235,7 +270,23 @@ taken code_page::join(textstream::ifstream& text, textstream::ofstream& record, 
     textstream::filebuf& out = *record.rdbuf();
     reader r{record, characters_, back_, record_marks, taken{}};
     r.result.line = 1;
-    while (record) {
+    // A text in a set of one byte a character goes a byte at a time; no
+    // byte order mark opens it.
+    r.first = editor_ == nullptr;
+    char ch = 0;
+    while (editor_ != nullptr && record && text.get(ch)) {
+        const unsigned char e = static_cast<unsigned char>(ch);
+        if (editor_[e] == host::no_character) {
+            r.result.byte = e;
+            r.stop(taken::kind::not_in_charset);
+            return r.result;
+        }
+        if (!r.character(editor_[e])) {
+            r.result.byte = e;
+            return r.result;
+        }
+    }
+    while (editor_ == nullptr && record) {
         if (!r.utf8.within() && !r.first && !r.line_end_waits) {
             const unsigned char* p = in.gptr();
             unsigned char* q = out.pptr();
@@ -244,7 +295,6 @@ taken code_page::join(textstream::ifstream& text, textstream::ofstream& record, 
             in.gbump(static_cast<std::size_t>(p - in.gptr()));
             out.pbump(static_cast<std::size_t>(q - out.pptr()));
         }
-        char ch = 0;
         if (!text.get(ch))
             break;
         if (!r.byte(static_cast<unsigned char>(ch)))

@@ -1,7 +1,9 @@
-// A record's letters as a UTF-8 editor shows them: each byte of the
-// record's DOS code page as its character, and each character back as its
-// byte.  Both ways are exact: the 256 bytes have 256 characters, and a
-// character that is none of them has no byte, never a look-alike's.
+// A record's letters as an editor shows them, in UTF-8 or in another
+// character set of one byte a character: each byte of the record's DOS
+// code page as its character, and each character back as its byte.  Both
+// ways are exact: the 256 bytes have 256 characters, a character that is
+// none of them has no byte, never a look-alike's, and one that the
+// editor's set lacks is never shown as another.
 #pragma once
 
 #include "textstream/fstream.hpp"
@@ -48,9 +50,16 @@ public:
     // when two bytes share a character or one lies beyond U+FFFF.
     bool load(unsigned number) noexcept;
 
+    // Has the text in the editor's set of one byte a character, whose
+    // characters are given (host::no_character for a byte without one),
+    // instead of UTF-8.  False when its bytes up to 0x7F are not ASCII.
+    bool in_charset(const char32_t (&characters)[256]) noexcept;
+
     // A record shown as text: every field mark a line end, every other byte
-    // its character.
-    void show(textstream::ifstream& record, textstream::ofstream& text) const noexcept;
+    // its character.  Stops at a byte whose character the editor's set
+    // lacks (no_byte, with the field as its line, the character and the
+    // record's byte), and says where.
+    taken show(textstream::ifstream& record, textstream::ofstream& text) const noexcept;
 
     // A text joined into a record: every line end a field mark, but for one
     // that ends the text, every character its byte; a byte order mark that
@@ -70,6 +79,10 @@ private:
 
     char32_t characters_[256] {};
     shown shown_[256] {};
+    // The characters of the editor's set of one byte a character, where
+    // the text is in one.
+    const char32_t* editor_ = nullptr;
+    char32_t editor_characters_[256] {};
     // The byte of each character up to U+FFFF that the code page has, where
     // the character of that byte tells that it is this one's.
     unsigned char* back_ = nullptr;

@@ -8,7 +8,7 @@
 namespace edit {
 
 struct message {
-    char text[160] {};
+    char text[224] {};
     std::size_t n = 0;
 
     message& operator<<(const char* s) noexcept

@@ -2,6 +2,8 @@
 
 #include "edit/message.hpp"
 
+#include <cstring>
+
 namespace edit {
 
 namespace {
@@ -62,8 +64,13 @@ const char* stopped_join(const taken& t, unsigned page, const char* charset) noe
         why.number(t.byte, 16, 2) << ", which is not " << charset << ": save the text as " << charset;
         return why.text;
     }
+    // In a set of one byte a character the character is shown as that
+    // byte, which the user's terminal shows as it.
     unsigned char bytes[5] = {};
-    utf8_of(t.character, bytes);
+    if (std::strcmp(charset, "UTF-8") == 0)
+        utf8_of(t.character, bytes);
+    else
+        bytes[0] = t.byte;
     why << "U+";
     why.number(t.character, 16, 4) << " (" << reinterpret_cast<const char*>(bytes) << "), ";
     if (t.how == taken::kind::field_mark)
@@ -79,6 +86,18 @@ const char* stopped_join(const taken& t, unsigned page, const char* charset) noe
         why << ", which the record did not hold";
     else
         why << " has no byte for";
+    return why.text;
+}
+
+const char* not_shown(const taken& t, unsigned page, const char* charset) noexcept
+{
+    why = message();
+    why << ", field ";
+    why.number(t.line, 10, 1) << ", holds the byte 0x";
+    why.number(t.byte, 16, 2) << ", U+";
+    why.number(t.character, 16, 4) << " in code page ";
+    why.number(page, 10, 1) << ", which the editor's character set " << charset
+                            << " lacks; a UTF-8 locale, or --code-page=none, edits it";
     return why.text;
 }
 

@@ -37,6 +37,11 @@ const char* doubt(const findings& edited, const findings& shown, bool emptied, c
 // (named charset).  Held until the next call.
 const char* stopped_join(const taken& t, unsigned page, const char* charset) noexcept;
 
+// Why a record cannot be shown in the editor's character set (named
+// charset), to follow the record's name: the field, and the byte whose
+// character the set lacks, with the way on.  Held until the next call.
+const char* not_shown(const taken& t, unsigned page, const char* charset) noexcept;
+
 // Why a merge's conflict is not resolved: line is a conflict marker.  Held
 // until the next call.
 const char* marker_left(std::size_t line) noexcept;

@@ -69,11 +69,15 @@ bool cut_here(const file& f) noexcept;
 // aside is a free name beside them, where a host that moves the old file
 // out of the way first may put it.  What is left: the new file in place
 // (and nothing under aside, unless another program holds the old file
-// there); nothing changed, the old file whole under its
-// name and the new one under its own; or, where a second step failed and
-// the old file could not be given its name back, the old file under aside
-// and the new one under its own name.
-enum class replaced { done, unchanged, aside };
+// there); nothing changed, the old file whole under its name and the new
+// one under its own; or, where a second step failed and the old file could
+// not be given its name back, the old file under aside and the new one
+// under its own name.  A host that gives the new file the old one's
+// attributes itself (DOS) also tells of the steps after the new file took
+// the old one's name: the new file in place, but the old one still under
+// aside (old_left) or the attributes not given (bare); and nothing changed
+// but that the old file lost its attributes (unchanged_bare).
+enum class replaced { done, unchanged, aside, old_left, bare, unchanged_bare };
 replaced replace(const char* from, const char* to, const char* aside) noexcept;
 
 // Removes a file.

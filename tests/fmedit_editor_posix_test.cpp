@@ -134,6 +134,92 @@ TEST(RealEditor, VimShowsLettersAsLetters)
     EXPECT_TRUE(nothing_left(dir));
 }
 
+// The editor's character set is the locale's, whatever it is; where the
+// locale named cannot be set (it is not installed), its name says the set,
+// and a name without one means the C locale's bytes.  The record's
+// letters are shown in that set and what is typed lands as the code
+// page's bytes; a letter the set lacks is refused before the editor, and
+// a set that cannot be converted before anything is read.
+struct locale_case {
+    const char* name;
+    std::vector<std::string> environment; // beside FMEDIT_CODE_PAGE=437, LC_ALL, LC_CTYPE and LANG unset
+    std::string record;
+    std::string seen;   // the text shown; "" when refused
+    std::string edited; // what the editor saves
+    std::string after;  // the record after, or the message of the refusal
+};
+
+CASE_TABLE(Locale, locale_case);
+
+// A locale of Latin-1 made for the test, where localedef can make one:
+// the folder that LOCPATH is to name, or "" when it cannot.
+std::string latin1_locale(const temp_dir& dir)
+{
+    const std::string folder = dir / "locales";
+    const std::string command = "localedef -i en_US -f ISO-8859-1 " + folder + "/en_US.ISO-8859-1 > /dev/null 2>&1";
+    std::filesystem::create_directory(host_path(folder));
+    return std::system(command.c_str()) == 0 ? folder : "";
+}
+
+TEST_P(Locale, TheEditorsCharacterSetIsTheLocales)
+{
+    const locale_case& c = GetParam();
+    temp_dir dir;
+    std::vector<std::string> environment = {"LC_ALL", "LC_CTYPE", "LANG", "FMEDIT_CODE_PAGE=437"};
+    for (const std::string& e : c.environment) {
+        if (e != "LOCPATH")
+            environment.push_back(e);
+        else if (const std::string folder = latin1_locale(dir); !folder.empty())
+            environment.push_back("LOCPATH=" + folder);
+        else
+            GTEST_SKIP() << "localedef cannot make a locale of ISO-8859-1 here (the package locales is missing)";
+    }
+    write_file(dir / "rec", c.record);
+    write_file(dir / "edited", c.edited);
+    start_options how;
+    how.environment = environment;
+    outcome o = edit(dir, {dir / "rec"}, editor_command(dir, 0, true), how);
+    if (c.seen.empty()) {
+        std::string message = c.after;
+        if (const std::size_t at = message.find('%'); at != std::string::npos)
+            message.replace(at, 1, dir / "rec");
+        EXPECT_EQ(o.status, 255);
+        EXPECT_EQ(o.err, message + "\r\n");
+        EXPECT_EQ(read_file(dir / "rec"), c.record);
+        EXPECT_FALSE(exists(dir / "seen"));
+        EXPECT_TRUE(nothing_left(dir));
+        return;
+    }
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(read_file(dir / "seen"), c.seen);
+    EXPECT_EQ(read_file(dir / "rec"), c.after);
+    EXPECT_TRUE(nothing_left(dir));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Locale,
+    ::testing::Values(
+        locale_case{"Utf8NotInstalled", {"LANG=xx_XX.UTF-8"}, "ID\xfe" "Ren\x82", "ID\r\nRen\u00e9\r\n",
+                    "ID\r\nH\u00e9l\u00e8ne\r\n", "ID\xfe" "H\x82l\x8an" "e"},
+        locale_case{"Latin1NotInstalled", {"LC_ALL=xx_XX.ISO-8859-1@euro"}, "ID\xfe" "Ren\x82",
+                    "ID\r\nRen\xe9\r\n", "ID\r\nH\xe9l\xe8ne\r\n", "ID\xfe" "H\x82l\x8an" "e"},
+        locale_case{"Latin1Installed", {"LOCPATH", "LC_ALL=en_US.ISO-8859-1"}, "ID\xfe" "Ren\x82",
+                    "ID\r\nRen\xe9\r\n", "ID\r\nH\xe9l\xe8ne\r\n", "ID\xfe" "H\x82l\x8an" "e"},
+        locale_case{"Koi8r", {"LC_CTYPE=ru_RU.KOI8-R", "FMEDIT_CODE_PAGE=866"}, "\x86\xfe" "X",
+                    "\xf6\r\nX\r\n", "\xf6\xa3\r\nX\r\n", "\x86\xf1\xfe" "X"},
+        locale_case{"NameWithoutASet", {"LANG=xx_XX"}, "ID\xfe" "Ren\x82", "ID\r\nRen\x82\r\n",
+                    "ID\r\nRen\x82S\r\n", "ID\xfe" "Ren\x82S"},
+        locale_case{"LetterTheSetLacks", {"LC_ALL=xx_XX.ISO-8859-1"}, "ID\xfe" "A\xfe" "\xb0", "", "",
+                    "Record file %, field 3, holds the byte 0xB0, U+2591 in code page 437, which the editor's "
+                    "character set ISO-8859-1 lacks; a UTF-8 locale, or --code-page=none, edits it"},
+        locale_case{"SetUnknown", {"LC_ALL=xx_XX.NO-SUCH-SET"}, "ID", "", "",
+                    "The editor's character set NO-SUCH-SET cannot be converted on this system; a UTF-8 locale, or "
+                    "--code-page=none, edits the record"},
+        locale_case{"SetOfSeveralBytes", {"LC_ALL=ja_JP.EUC-JP"}, "ID", "", "",
+                    "The editor's character set EUC-JP cannot be converted on this system; a UTF-8 locale, or "
+                    "--code-page=none, edits the record"}),
+    case_name);
+
 // The command is read by the shell, as git reads it: VISUAL comes first,
 // then EDITOR, then vi on the PATH; a word of the shell's own runs in it,
 // and ":" edits nothing.

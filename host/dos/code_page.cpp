@@ -3,7 +3,17 @@
 
 namespace host {
 
-bool editor_utf8() noexcept
+const char* editor_charset() noexcept
+{
+    return nullptr;
+}
+
+bool text_mark() noexcept
+{
+    return false;
+}
+
+bool charset_characters(const char*, char32_t (&)[256]) noexcept
 {
     return false;
 }

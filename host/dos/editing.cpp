@@ -232,28 +232,27 @@ bool cut_here(const file& f) noexcept
 }
 
 // The old record goes aside, its attributes cleared so that it may be
-// renamed, the new one takes its name and attributes, and the old one is
-// removed.  Every call is checked: should a rename fail, the old record
-// gets its name and attributes back, and only where that fails too does it
-// stay aside.
+// renamed, the new one takes its name and attributes, the archive bit set
+// since the record has changed (so that BACKUP /M and XCOPY /M take it),
+// and the old one is removed.  Every call is checked: should a rename
+// fail, the old record gets its name and attributes back, and only where
+// that fails too does it stay aside.
 replaced replace(const char* from, const char* to, const char* aside) noexcept
 {
+    constexpr unsigned archive = 0x20;
     unsigned attr = 0;
     if (!attributes(to, attr) || !set_attributes(to, 0))
         return replaced::unchanged;
-    if (!rename(to, aside)) {
-        set_attributes(to, attr);
-        return replaced::unchanged;
-    }
+    if (!rename(to, aside))
+        return set_attributes(to, attr) ? replaced::unchanged : replaced::unchanged_bare;
     if (!rename(from, to)) {
         if (!rename(aside, to))
             return replaced::aside;
-        set_attributes(to, attr);
-        return replaced::unchanged;
+        return set_attributes(to, attr) ? replaced::unchanged : replaced::unchanged_bare;
     }
-    set_attributes(to, attr);
-    remove(aside);
-    return replaced::done;
+    const bool given = set_attributes(to, attr | archive);
+    const bool removed = remove(aside);
+    return !given ? replaced::bare : !removed ? replaced::old_left : replaced::done;
 }
 
 bool remove(const char* name) noexcept

@@ -1,7 +1,10 @@
 // The code page converter over iconv(3).
 #include "host/code_page.hpp"
 
+#include <cerrno>
 #include <clocale>
+#include <cstdlib>
+#include <initializer_list>
 #include <cstdio>
 #include <cstring>
 #include <iconv.h>
@@ -24,12 +27,86 @@ bool converted(iconv_t cd, const unsigned char* from, std::size_t n, unsigned ch
 
 } // namespace
 
-bool editor_utf8() noexcept
+namespace {
+
+// The name of a set as the locale gives it, letters only and in lower
+// case, matches the same: "UTF-8", "utf8" and "UTF8" are one set.
+bool named(const char* set, const char* letters) noexcept
 {
-    if (std::setlocale(LC_CTYPE, "") == nullptr)
+    for (; *set != '\0'; ++set) {
+        if (*set == '-' || *set == '_')
+            continue;
+        const char c = *set >= 'A' && *set <= 'Z' ? static_cast<char>(*set - 'A' + 'a') : *set;
+        if (c != *letters++)
+            return false;
+    }
+    return *letters == '\0';
+}
+
+// The C locale's set, ASCII, shows the record's bytes as they are.
+const char* as_editor_set(const char* set) noexcept
+{
+    if (set == nullptr || *set == '\0' || named(set, "ansix3.41968") || named(set, "ascii") ||
+        named(set, "usascii"))
+        return nullptr;
+    return named(set, "utf8") ? "UTF-8" : set;
+}
+
+} // namespace
+
+// The name the environment gives the locale of characters is the first
+// of LC_ALL, LC_CTYPE and LANG that is set, as setlocale takes it.
+const char* editor_charset() noexcept
+{
+    if (std::setlocale(LC_CTYPE, "") != nullptr)
+        return as_editor_set(::nl_langinfo(CODESET));
+    const char* name = nullptr;
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (name == nullptr && value != nullptr && *value != '\0')
+            name = value;
+    }
+    const char* dot = name != nullptr ? std::strchr(name, '.') : nullptr;
+    if (dot == nullptr)
+        return nullptr;
+    static char set[64];
+    const std::size_t n = std::strcspn(dot + 1, "@");
+    if (n >= sizeof set)
+        return nullptr;
+    std::memcpy(set, dot + 1, n);
+    set[n] = '\0';
+    return as_editor_set(set);
+}
+
+bool text_mark() noexcept
+{
+    return false;
+}
+
+// Each byte alone: a byte that begins a longer sequence (EINVAL) shows a
+// set of more than one byte a character.
+bool charset_characters(const char* name, char32_t (&characters)[256]) noexcept
+{
+    const iconv_t to_unicode = ::iconv_open("UTF-32BE", name);
+    if (to_unicode == reinterpret_cast<iconv_t>(-1))
         return false;
-    const char* set = ::nl_langinfo(CODESET);
-    return set != nullptr && (std::strcmp(set, "UTF-8") == 0 || std::strcmp(set, "utf8") == 0);
+    bool single = true;
+    for (unsigned b = 0; single && b < 256; ++b) {
+        const unsigned char byte = static_cast<unsigned char>(b);
+        unsigned char wide[4];
+        ::iconv(to_unicode, nullptr, nullptr, nullptr, nullptr);
+        char* in = const_cast<char*>(reinterpret_cast<const char*>(&byte));
+        char* out = reinterpret_cast<char*>(wide);
+        std::size_t in_left = 1, out_left = sizeof wide;
+        const bool whole = ::iconv(to_unicode, &in, &in_left, &out, &out_left) != static_cast<std::size_t>(-1);
+        single = whole || errno != EINVAL;
+        characters[b] = whole && in_left == 0 && out_left == 0
+                            ? static_cast<char32_t>(wide[0]) << 24 | static_cast<char32_t>(wide[1]) << 16 |
+                                  static_cast<char32_t>(wide[2]) << 8 | wide[3]
+                            : no_character;
+    }
+    ::iconv_close(to_unicode);
+    return single;
 }
 
 unsigned system_code_page() noexcept

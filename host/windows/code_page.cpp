@@ -6,9 +6,19 @@
 namespace host {
 
 // Notepad, the editor every Windows has, reads and writes UTF-8.
-bool editor_utf8() noexcept
+const char* editor_charset() noexcept
+{
+    return "UTF-8";
+}
+
+bool text_mark() noexcept
 {
     return true;
+}
+
+bool charset_characters(const char*, char32_t (&)[256]) noexcept
+{
+    return false;
 }
 
 unsigned system_code_page() noexcept
