@@ -28,6 +28,17 @@ inline std::string edit_usage()
            "\tfmconvert " FMCONVERT_VERSION ", MIT licence; " FMCONVERT_GUIDE ".\r\n\r\n";
 }
 
+// What opens a text that fmedit shows in UTF-8: on Windows the byte order
+// mark that tells its editors so.
+inline std::string text_mark()
+{
+#ifdef _WIN32
+    return "\xef\xbb\xbf";
+#else
+    return "";
+#endif
+}
+
 // The text fmedit shows for a record: a line a field, each ended by CR LF.
 inline std::string shown(const std::string& record)
 {

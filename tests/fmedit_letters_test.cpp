@@ -142,7 +142,7 @@ TEST_P(Letters, EveryByteAsItsCharacterAndBack)
     }
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out, "Record file " + record + " is unchanged\r\n");
-    EXPECT_EQ(read_file(dir / "seen"), std::string(p.high) + "\r\n" + low_bytes() + "\r\n\r\nEND\r\n");
+    EXPECT_EQ(read_file(dir / "seen"), text_mark() + p.high + "\r\n" + low_bytes() + "\r\n\r\nEND\r\n");
     EXPECT_EQ(read_file(record), bytes);
 
     o = saved(dir, "ID\xfe" "NAME\xff", std::string("ID\r\nNAME ") + p.high + "\r\n", p.name);
@@ -251,6 +251,7 @@ struct choice_case {
     std::vector<std::string> options;
     const char* variable;
     std::string seen; // "" for the system's code page
+    bool converted = true;
 };
 
 CASE_TABLE(CodePage, choice_case);
@@ -269,7 +270,7 @@ TEST_P(CodePage, AsTheUserChoseIt)
     }
     outcome o = edit(dir, args, editor_command(dir, 0, false), in_utf8(c.variable));
     EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(read_file(dir / "seen"), seen);
+    EXPECT_EQ(read_file(dir / "seen"), (c.converted ? text_mark() : "") + seen);
     EXPECT_EQ(read_file(record), "\x9b");
 }
 
@@ -278,8 +279,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(choice_case{"Option", {"--code-page=850"}, "866", "\u00f8\r\n"},
                       choice_case{"OptionAsTwoWords", {"--code-page", "866"}, nullptr, "\u042b\r\n"},
                       choice_case{"Variable", {}, "CP850", "\u00f8\r\n"},
-                      choice_case{"None", {"--code-page=none"}, "850", "\x9b\r\n"},
-                      choice_case{"NoneInTheVariable", {}, "none", "\x9b\r\n"},
+                      choice_case{"None", {"--code-page=none"}, "850", "\x9b\r\n", false},
+                      choice_case{"NoneInTheVariable", {}, "none", "\x9b\r\n", false},
                       choice_case{"OptionAfterTheName", {"", "--code-page=866"}, nullptr, "\u042b\r\n"},
                       choice_case{"TheSystemsOr437", {}, nullptr, ""}),
     case_name);

@@ -156,9 +156,14 @@ file hold(const char* name, holding& how) noexcept
         at.Offset = 0;
         at.OffsetHigh = 0x7fff0000;
         DWORD error = ERROR_SUCCESS;
-        while (win32::lock_file(handle_of(f), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) == 0 &&
-               (error = ::GetLastError()) == ERROR_LOCK_VIOLATION && !stopped())
+        for (;;) {
+            const BOOL locked =
+                win32::lock_file(handle_of(f), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at);
+            error = locked != 0 ? ERROR_SUCCESS : ::GetLastError();
+            if (error != ERROR_LOCK_VIOLATION || stopped())
+                break;
             ::Sleep(20);
+        }
         if ((error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION) && !stopped()) {
             how = holding::not_offered;
             return f;
