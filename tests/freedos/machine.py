@@ -156,11 +156,14 @@ class Folder:
 
 
 class Machine:
-    def __init__(self, work, image, files, batch, floppy_b="blank", folder=None, slow=False, icount=None):
-        """files maps DOS names to bytes, put on A:; floppy_b is "blank",
-        "readonly", "empty" or the path of an image; folder, when given,
-        becomes C:\\ and the batch starts there.  icount, when given, is
-        the shift of a virtual time that counts instructions."""
+    def __init__(self, work, image, files, batch, floppy_b="blank", folder=None, slow=False, icount=None,
+                 attributes=None):
+        """files maps DOS names to bytes, put on A:; attributes maps some
+        of them to mattrib's changes of their attributes ("-a +h");
+        floppy_b is "blank", "readonly", "empty" or the path of an image;
+        folder, when given, becomes C:\\ and the batch starts there.
+        icount, when given, is the shift of a virtual time that counts
+        instructions."""
         self.work = work
         self.boot = os.path.join(work, "boot.img")
         with gzip.open(image) as src, open(self.boot, "wb") as dst:
@@ -178,6 +181,8 @@ class Machine:
             with open(paths[-1], "wb") as f:
                 f.write(data)
         mtools("mcopy", "-o", "-i", self.boot, *paths, "::/")
+        for name, changes in (attributes or {}).items():
+            mtools("mattrib", "-i", self.boot, *changes.split(), f"::/{name}")
         drives = ["-drive", f"file={self.boot},format=raw,if=floppy,index=0"]
         if floppy_b == "empty":
             drives += ["-drive", "if=floppy,index=1"]
@@ -285,6 +290,12 @@ class Machine:
             return None
         with open(out, "rb") as f:
             return f.read()
+
+    def attributes(self, name):
+        """The letters of a file's attributes on A: (A, S, H, R), once DOS
+        has ended."""
+        out = subprocess.run(["mattrib", "-i", self.boot, f"::/{name}"], capture_output=True)
+        return "".join(sorted(c for c in out.stdout.decode().split("::/")[0] if c.isalpha()))
 
     def status(self, name):
         got = self.file(name)

@@ -375,6 +375,36 @@ def fmedit_handlers(work, image, programs, check):
     check.equal("R", m.file("R"), RECORD)
 
 
+def fmedit_attributes(work, image, programs, check, share=False):
+    """An edited record keeps its attributes and gets the archive bit, as
+    DOS gives it to any file written, so that BACKUP /M and XCOPY /M take
+    it; an unchanged one keeps its attributes as they were.  With share,
+    under SHARE, which makes DOS's lock of a range work: every file that
+    FMEDIT opens still opens."""
+    files = {"R1": RECORD, "R2": RECORD, "R3": RECORD, "NOKEYS": b"", "GOOD": b"ID\r\nNEW\xfdY\r\nCITY\r\n",
+             "ED.BAT": b"@COPY A:\\%1 %2 > NUL\r\n", "SAME.BAT": b"@REM\r\n"}
+    m = boot(work, image, programs, files,
+             (["SHARE"] if share else []) + ["MD A:\\T", "SET TEMP=A:\\T", "SET EDITOR=A:\\ED.BAT GOOD"] +
+             status_lines("S1", "FMEDIT R1 < NOKEYS > O1") + status_lines("S2", "FMEDIT R2 < NOKEYS > O2") +
+             ["SET EDITOR=A:\\SAME.BAT"] + status_lines("S3", "FMEDIT R3 < NOKEYS > O3") + ["SET EDITOR="],
+             attributes={"R1": "-a", "R2": "-a +h +s", "R3": "-a +h"})
+    check.equal("DOS ended", m.wait(), True)
+    for name, status in (("S1", "0"), ("S2", "0"), ("S3", "0")):
+        check.equal(name, m.status(name), status)
+    for name in ("R1", "R2"):
+        check.equal(name, m.file(name), b"ID\xfeNEW\xfdY\xfeCITY")
+    check.equal("R3", m.file("R3"), RECORD)
+    check.equal("R1's attributes", m.attributes("R1"), "A")
+    check.equal("R2's attributes", m.attributes("R2"), "AHS")
+    check.equal("R3's attributes", m.attributes("R3"), "H")
+    check.equal("TEMP left empty", listing(m, "T"), [])
+    check.equal("A: left as it was", [n for n in m.made() if n[:1] not in ("S", "O") and n != "T/"], [])
+
+
+def fmedit_share(work, image, programs, check):
+    fmedit_attributes(work, image, programs, check, share=True)
+
+
 CASES = {
     "Redirection": redirection,
     "CtrlCUnderBreakOn": interrupt(("ctrl", "c"), "ON"),
@@ -394,11 +424,14 @@ CASES = {
     "FmeditCtrlZ": fmedit_ctrl_z,
     "FmeditQuestion": fmedit_question,
     "FmeditWriteProtected": fmedit_write_protected,
+    "FmeditAttributes": fmedit_attributes,
+    "FmeditShare": fmedit_share,
 }
 
 
-# The cases that need MS-DOS's own EDLIN, which is on its floppy alone.
-MSDOS4_ONLY = ("FmeditEdlin", "FmeditEdlinWriteProtected", "FmeditEdlinQuit")
+# The cases that need MS-DOS's own EDLIN or SHARE, which are on its floppy
+# alone.
+MSDOS4_ONLY = ("FmeditEdlin", "FmeditEdlinWriteProtected", "FmeditEdlinQuit", "FmeditShare")
 
 
 def cases_of(kernel):
