@@ -1,13 +1,16 @@
 // The letters of a code page against iconv itself: the first byte of the
-// input picks the code page and whether the record held a record mark,
-// the rest is both a text in UTF-8, joined into a record, and a record,
-// shown as a text and joined back.  A text joins into what iconv makes of
-// it, after the text rules, a byte order mark in front left out and one
-// final line end, or is refused where iconv refuses it, where iconv gives
-// the field mark 0xFE for a character (only a line end may stand for one)
-// and where it gives the record mark 0xFF and the record held none; a
-// record without CR, LF or Ctrl-Z comes back byte for byte.
+// input picks the code page, whether the record held a record mark and
+// the editor's character set, the rest is both a text in that set, joined
+// into a record, and a record, shown as a text and joined back.  A text
+// joins into what iconv makes of it, after the text rules, a byte order
+// mark in front of UTF-8 left out and one final line end, or is refused
+// where iconv refuses it, where iconv gives the field mark 0xFE for a
+// character (only a line end may stand for one) and where it gives the
+// record mark 0xFF and the record held none.  A record without CR, LF or
+// Ctrl-Z is shown where iconv can convert it, and comes back byte for
+// byte.
 #include "edit/letters.hpp"
+#include "host/code_page.hpp"
 
 #include "fuzz_files.hpp"
 
@@ -16,6 +19,8 @@
 namespace {
 
 constexpr unsigned pages[] = {437, 737, 775, 850, 852, 855, 858, 860, 861, 862, 863, 865, 866};
+// The editor's character sets: UTF-8, and sets of one byte a character.
+constexpr const char* sets[] = {"UTF-8", "ISO-8859-1", "ISO-8859-7", "KOI8-R"};
 
 // iconv's conversion of all of in, or false where it refuses a byte.
 bool iconv_all(const char* to, const char* from, const std::string& in, std::string& out)
@@ -52,7 +57,9 @@ edit::taken join(const edit::code_page& page, const std::string& text, std::stri
     return t;
 }
 
-std::string show(const edit::code_page& page, const std::string& record)
+// The record shown as a text in text; false when the show stopped at a
+// byte whose character the editor's set lacks.
+bool show(const edit::code_page& page, const std::string& record, std::string& text)
 {
     const std::string in = fuzz_files::folder() + "/src", out = fuzz_files::folder() + "/dst";
     fuzz_files::write_all(in, reinterpret_cast<const std::uint8_t*>(record.data()), record.size());
@@ -60,12 +67,13 @@ std::string show(const edit::code_page& page, const std::string& record)
     textstream::ofstream dest;
     source.open(in.c_str());
     dest.open(out.c_str());
-    page.show(source, dest);
+    const bool whole = page.show(source, dest).how == edit::taken::kind::whole;
     if (source.bad() || !dest)
         fuzz_files::mismatch("the show reports a failure");
     source.close();
     dest.close();
-    return fuzz_files::read_all(out);
+    text = fuzz_files::read_all(out);
+    return whole;
 }
 
 } // namespace
@@ -74,17 +82,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size == 0)
         return 0;
-    const unsigned number = pages[data[0] % (sizeof pages / sizeof pages[0])];
-    const bool record_marks = data[0] / (sizeof pages / sizeof pages[0]) % 2 == 1;
-    static edit::code_page loaded[sizeof pages / sizeof pages[0]];
-    static bool tried[sizeof pages / sizeof pages[0]];
-    edit::code_page& page = loaded[data[0] % (sizeof pages / sizeof pages[0])];
-    if (!tried[data[0] % (sizeof pages / sizeof pages[0])]) {
-        tried[data[0] % (sizeof pages / sizeof pages[0])] = true;
-        if (!page.load(number))
+    constexpr std::size_t page_count = sizeof pages / sizeof pages[0];
+    constexpr std::size_t set_count = sizeof sets / sizeof sets[0];
+    const std::size_t which = data[0] % page_count;
+    const bool record_marks = data[0] / page_count % 2 == 1;
+    const std::size_t set_index = data[0] / page_count / 2 % set_count;
+    const char* set = sets[set_index];
+    const bool utf8 = set_index == 0;
+    static edit::code_page loaded[page_count][set_count];
+    static bool tried[page_count][set_count];
+    edit::code_page& page = loaded[which][set_index];
+    if (!tried[which][set_index]) {
+        tried[which][set_index] = true;
+        char32_t characters[256];
+        if (!page.load(pages[which]))
             fuzz_files::mismatch("the code page does not load");
+        if (!utf8 && (!host::charset_characters(set, characters) || !page.in_charset(characters)))
+            fuzz_files::mismatch("the editor's character set does not load");
     }
-    const std::string name = "CP" + std::to_string(number);
+    const std::string name = "CP" + std::to_string(pages[which]);
     const std::string input(reinterpret_cast<const char*>(data + 1), size - 1);
 
     // The text, as the text rules give it to the join.
@@ -95,10 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (c != '\r')
             text += c;
     }
-    if (text.compare(0, 3, "\xef\xbb\xbf") == 0)
+    if (utf8 && text.compare(0, 3, "\xef\xbb\xbf") == 0)
         text.erase(0, 3);
     std::string expected;
-    bool converts = iconv_all(name.c_str(), "UTF-8", text, expected);
+    bool converts = iconv_all(name.c_str(), set, text, expected);
     converts = converts && expected.find('\xfe') == std::string::npos &&
                (record_marks || expected.find('\xff') == std::string::npos);
     if (!expected.empty() && expected.back() == '\n')
@@ -120,19 +136,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (c != '\r' && c != '\n' && c != '\x1a')
             record += c;
     }
-    std::string shown = show(page, record);
-    std::string pieces, expected_text;
+    std::string shown;
+    const bool whole = show(page, record, shown);
+    std::string expected_text;
+    bool shows = true;
     for (std::size_t at = 0;;) {
         const std::size_t mark = record.find('\xfe', at);
         std::string piece;
-        if (!iconv_all("UTF-8", name.c_str(), record.substr(at, mark - at), piece))
-            fuzz_files::mismatch("iconv refuses a byte of the code page");
+        shows = iconv_all(set, name.c_str(), record.substr(at, mark - at), piece) && shows;
         expected_text += piece;
         if (mark == std::string::npos)
             break;
         expected_text += "\r\n";
         at = mark + 1;
     }
+    if (utf8 && !shows)
+        fuzz_files::mismatch("iconv refuses a byte of the code page");
+    if (whole != shows)
+        fuzz_files::mismatch("the show refuses other records than iconv does");
+    if (!whole)
+        return 0;
     if (shown != expected_text)
         fuzz_files::mismatch("the text shows other characters than iconv gives");
     std::string back;
