@@ -71,21 +71,19 @@ const char* stopped_join(const taken& t, unsigned page, const char* charset) noe
         utf8_of(t.character, bytes);
     else
         bytes[0] = t.byte;
+    // What the character is, around the code page's number.
+    const char* before = "which code page ";
+    const char* after = " has no byte for";
+    if (t.how == taken::kind::field_mark) {
+        before = "the field mark of code page ";
+        after = ", inside a line";
+    } else if (t.how == taken::kind::record_mark) {
+        before = "the record mark of code page ";
+        after = ", which the record did not hold";
+    }
     why << "U+";
-    why.number(t.character, 16, 4) << " (" << reinterpret_cast<const char*>(bytes) << "), ";
-    if (t.how == taken::kind::field_mark)
-        why << "the field mark of code page ";
-    else if (t.how == taken::kind::record_mark)
-        why << "the record mark of code page ";
-    else
-        why << "which code page ";
-    why.number(page, 10, 1);
-    if (t.how == taken::kind::field_mark)
-        why << ", inside a line";
-    else if (t.how == taken::kind::record_mark)
-        why << ", which the record did not hold";
-    else
-        why << " has no byte for";
+    why.number(t.character, 16, 4) << " (" << reinterpret_cast<const char*>(bytes) << "), " << before;
+    why.number(page, 10, 1) << after;
     return why.text;
 }
 
