@@ -555,9 +555,7 @@ int run(int argc, char** argv, const convert::program& p) noexcept
                   " cannot be converted on this system; --code-page=none edits the record's bytes as they are"});
         textstream::exit(255);
     }
-    char32_t set[256];
-    if (now.converting && std::strcmp(now.charset, "UTF-8") != 0 &&
-        (!host::charset_characters(now.charset, set) || !letters.in_charset(set))) {
+    if (now.converting && std::strcmp(now.charset, "UTF-8") != 0 && !letters.in_charset(now.charset)) {
         say_line({"The editor's character set ", now.charset,
                   " cannot be converted on this system; a UTF-8 locale, or --code-page=none, edits the record"});
         textstream::exit(255);

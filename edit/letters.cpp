@@ -98,13 +98,14 @@ bool code_page::load(unsigned number) noexcept
 
 // A byte whose character the editor's set lacks is shown as nothing: its
 // length is 0.
-bool code_page::in_charset(const char32_t (&characters)[256]) noexcept
+bool code_page::in_charset(const char* name) noexcept
 {
+    if (!host::charset_characters(name, editor_characters_))
+        return false;
     for (unsigned b = 0; b < 0x80; ++b) {
-        if (characters[b] != b)
+        if (editor_characters_[b] != b)
             return false;
     }
-    std::memcpy(editor_characters_, characters, sizeof editor_characters_);
     editor_ = editor_characters_;
     for (unsigned b = 0; b < 256; ++b) {
         shown_[b].length = 0;

@@ -50,10 +50,11 @@ public:
     // when two bytes share a character or one lies beyond U+FFFF.
     bool load(unsigned number) noexcept;
 
-    // Has the text in the editor's set of one byte a character, whose
-    // characters are given (host::no_character for a byte without one),
-    // instead of UTF-8.  False when its bytes up to 0x7F are not ASCII.
-    bool in_charset(const char32_t (&characters)[256]) noexcept;
+    // Has the text in the editor's set of one byte a character, named as
+    // the host's converter names it, instead of UTF-8.  False when the
+    // converter lacks it, when it is no set of one byte a character, or
+    // when its bytes up to 0x7F are not ASCII.
+    bool in_charset(const char* name) noexcept;
 
     // A record shown as text: every field mark a line end, every other byte
     // its character.  Stops at a byte whose character the editor's set

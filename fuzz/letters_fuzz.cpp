@@ -10,7 +10,6 @@
 // Ctrl-Z is shown where iconv can convert it, and comes back byte for
 // byte.
 #include "edit/letters.hpp"
-#include "host/code_page.hpp"
 
 #include "fuzz_files.hpp"
 
@@ -94,10 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     edit::code_page& page = loaded[which][set_index];
     if (!tried[which][set_index]) {
         tried[which][set_index] = true;
-        char32_t characters[256];
         if (!page.load(pages[which]))
             fuzz_files::mismatch("the code page does not load");
-        if (!utf8 && (!host::charset_characters(set, characters) || !page.in_charset(characters)))
+        if (!utf8 && !page.in_charset(set))
             fuzz_files::mismatch("the editor's character set does not load");
     }
     const std::string name = "CP" + std::to_string(pages[which]);
