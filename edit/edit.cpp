@@ -8,6 +8,7 @@
 #include "edit/options.hpp"
 #include "edit/review.hpp"
 #include "edit/say.hpp"
+#include "edit/show.hpp"
 #include "host/code_page.hpp"
 #include "host/folders.hpp"
 #include "host/processes.hpp"
@@ -560,6 +561,8 @@ int run(int argc, char** argv, const convert::program& p) noexcept
                   " cannot be converted on this system; a UTF-8 locale, or --code-page=none, edits the record"});
         textstream::exit(255);
     }
+    if (line.show)
+        return show_text(now.name.record, now.converting ? &letters : nullptr);
     host::catch_stops();
 
     // A record that could not be written back is refused before any work

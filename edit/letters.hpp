@@ -62,6 +62,15 @@ public:
     // record's byte), and says where.
     taken show(textstream::ifstream& record, textstream::ofstream& text) const noexcept;
 
+    // The bytes of the character of b, at most four, at out: their count,
+    // 0 where the editor's set lacks it.  The field mark is a line end.
+    std::size_t character_of(unsigned char b, unsigned char* out) const noexcept
+    {
+        for (std::size_t i = 0; i < 4; ++i)
+            out[i] = shown_[b].bytes[i];
+        return shown_[b].length;
+    }
+
     // A text joined into a record: every line end a field mark, but for one
     // that ends the text, every character its byte; a byte order mark that
     // opens the text is left out.  Stops at a character without a byte, at

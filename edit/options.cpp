@@ -52,7 +52,7 @@ command_line read_command_line(int argc, char** argv, const convert::program& p)
     const char* option = nullptr;
     const char* record = nullptr;
     int names = 0;
-    bool options = true, conflict = false;
+    bool options = true, conflict = false, show = false;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         constexpr const char code_page_option[] = "--code-page";
@@ -66,6 +66,8 @@ command_line read_command_line(int argc, char** argv, const convert::program& p)
             option = argv[++i];
         } else if (options && std::strcmp(a, "--conflict") == 0) {
             conflict = true;
+        } else if (options && std::strcmp(a, "--show") == 0) {
+            show = true;
         } else if (options && (std::strcmp(a, "--help") == 0 || std::strcmp(a, "--version") == 0)) {
             if (a[2] == 'h')
                 convert::write_usage(textstream::cout, p);
@@ -84,7 +86,7 @@ command_line read_command_line(int argc, char** argv, const convert::program& p)
         }
     }
     convert::check_arguments(names + 1, p);
-    return {record, chosen_code_page(option), conflict};
+    return {record, chosen_code_page(option), conflict, show};
 }
 
 } // namespace edit

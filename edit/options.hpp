@@ -10,6 +10,7 @@ struct command_line {
     const char* record; // the record's name as typed
     unsigned page;      // its code page, 0 for none
     bool conflict;      // a merge's conflict to resolve: no marker line may stay
+    bool show;          // the record's text to standard output, nothing edited
 };
 
 // Reads the command line; the code page is --code-page, else

@@ -17,13 +17,15 @@ inline const std::string editor_program = EDITOR_PATH;
 // The usage text of fmedit.
 inline std::string edit_usage()
 {
-    return "\r\nUsage:\tfmedit [--code-page=N] [--conflict] record\r\n"
+    return "\r\nUsage:\tfmedit [--code-page=N] [--conflict] [--show] record\r\n"
            "\tEdit an Advanced Revelation record as text, one field per line\r\n"
            "\trecord is written anew only when the edited text joins into what was\r\n"
            "\tshown.  N is its code page for an editor in UTF-8: 437, 737, 775, 850,\r\n"
            "\t852, 855, 858, 860, 861, 862, 863, 865, 866, or none for its bytes as\r\n"
            "\tthey are; else FMEDIT_CODE_PAGE says, else the system, else 437.\r\n"
            "\t--conflict refuses a text that holds one of git's conflict markers.\r\n"
+           "\t--show writes the text to standard output, a CR, LF or Ctrl-Z as ^M,\r\n"
+           "\t^J or ^Z, and edits nothing: git's textconv for records.\r\n"
            "\tExit status 0 when record is written or unchanged, 255 on any error.\r\n"
            "\tfmconvert " FMCONVERT_VERSION ", MIT licence; " FMCONVERT_GUIDE ".\r\n\r\n";
 }

@@ -188,6 +188,17 @@ INSTANTIATE_TEST_SUITE_P(
         typed_case{"LfLineEndsNoFinalOne", "437", "ID\nRen\u00e9\n\nX", "ID\xfe" "Ren\x82\xfe\xfe" "X"}),
     case_name);
 
+// --show gives the letters as the editor is shown them, but for the byte
+// order mark that opens a text for Windows's editors.
+TEST(Letters, ShownOnStandardOutput)
+{
+    temp_dir dir;
+    write_file(dir / "rec", "ID\xfe" "Ren\x82\xfd" "X\x1a");
+    outcome o = edit(dir, {"--show", dir / "rec"}, editor_command(dir, 0, false), in_utf8("437"));
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "ID\r\nRen\u00e9\u00b2X^Z\r\n");
+}
+
 // What has no byte in the code page, or is not UTF-8, is refused with the
 // line it is on, never given a look-alike's byte: the record stays as it
 // was and the edited text is kept.

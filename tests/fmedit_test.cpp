@@ -257,6 +257,48 @@ INSTANTIATE_TEST_SUITE_P(
                       "ID\xfeJILL\xfe=======\xfe" "CITY", ""}),
     case_name);
 
+// --show writes the text the editor would be shown to standard output,
+// with every byte that no text can hold shown as itself, and edits
+// nothing: git's textconv for records.
+struct show_case {
+    const char* name;
+    std::string record;
+    bool missing;
+    std::string out;
+};
+
+CASE_TABLE(Show, show_case);
+
+TEST_P(Show, WritesTheTextWithEveryByte)
+{
+    const show_case& c = GetParam();
+    temp_dir dir;
+    if (!c.missing)
+        write_file(dir / "rec", c.record);
+    outcome o = edit(dir, {"--show", dir / "rec"}, editor_command(dir, 0, false));
+    EXPECT_FALSE(exists(dir / "seen")) << "no editor runs";
+    EXPECT_TRUE(nothing_left(dir));
+    if (c.missing) {
+        EXPECT_EQ(o.status, 255);
+        EXPECT_EQ(o.err, "Cannot open record file " + (dir / "rec") + " for input\r\n");
+        EXPECT_FALSE(exists(dir / "rec"));
+        return;
+    }
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, c.out);
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(read_file(dir / "rec"), c.record);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Show,
+    ::testing::Values(show_case{"Fields", record_bytes, false, shown(record_bytes)},
+                      show_case{"BytesNoTextHolds", "A\rB\xfe" "C\nD\xfe" "E\x1a" "F\xfd", false,
+                                "A^MB\r\nC^JD\r\nE^ZF\xfd\r\n"},
+                      show_case{"Empty", "", false, "\r\n"},
+                      show_case{"Missing", "", true, ""}),
+    case_name);
+
 TEST(Usage, ExactlyOneName)
 {
     temp_dir dir;

@@ -1,11 +1,12 @@
 #!/bin/sh
-# Records kept in a real git repository: git diff shows a changed field as
-# one line out and one line in, its letters as letters, through fmsplit and
-# iconv as a textconv, and
+# Records kept in a real git repository, configured by the README's own
+# lines: git diff shows a changed field as one line out and one line in, its
+# letters as letters and every byte that no text holds as itself, through
+# fmedit --show as a textconv, and
 # git-merge-record merges two branches field by field, or leaves a conflict
 # with our version as it was, which git-mergetool-record resolves in the
 # editor through fmedit.
-#     git_records.sh FOLDER_OF_THE_PROGRAMS GIT_MERGE_RECORD
+#     git_records.sh FOLDER_OF_THE_PROGRAMS GIT_MERGE_RECORD README
 set -eu
 PATH="$(cd "$1" && pwd):$(cd "$(dirname "$2")" && pwd):$PATH"
 export PATH
@@ -26,9 +27,10 @@ git init -q -b main repo
 cd repo
 git config user.email tests@example.org
 git config user.name tests
-git config diff.record.textconv 'sh -c '\''fmsplit "$0" /dev/stdout | iconv -f CP437 -t UTF-8'\'''
-git config merge.record.driver 'git-merge-record %O %A %B'
-echo '*.[Rr][Ee][Cc] diff=record merge=record' > .gitattributes
+# The README's own lines of configuration, in a UTF-8 locale.
+eval "$(grep -E '^(echo .\*\.\[Rr\]|git config (diff|merge)\.record\.)' "$3")"
+LC_ALL=C.UTF-8
+export LC_ALL
 printf 'SMITH\376JOHN\37612 HIGH ST\376SPRINGFIELD\376IL' > cust.rec
 printf 'A\rB\376C\376D\376E' > crlf.rec
 git add . && git commit -qm first
@@ -53,6 +55,9 @@ diff_case CUST.REC 'ID\376OLD\376END' 'ID\376NEW\376END' '-OLD\r\n+NEW\r\n'
 # The letters of the code page as letters, in UTF-8.
 diff_case name.rec 'ID\376Ren\202\375X\376END' 'ID\376H\202l\212ne\375X\376END' \
     '-Ren\303\251\302\262X\r\n+H\303\251l\303\250ne\302\262X\r\n'
+# A change after a Ctrl-Z, and bytes that no text holds, shown as themselves.
+diff_case ctrlz.rec 'A\376B\032OLD' 'A\376B\032NEW' '-B^ZOLD\r\n+B^ZNEW\r\n'
+diff_case cr.rec 'A\rB\376C' 'A\rX\376C' '-A^MB\r\n+A^MX\r\n'
 
 # Merges: each case commits one version on a branch and another on main,
 # then merges the branch into main.

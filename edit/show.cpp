@@ -1,0 +1,72 @@
+#include "edit/show.hpp"
+
+#include "edit/say.hpp"
+#include "host/records.hpp"
+#include "textstream/console.hpp"
+#include "textstream/filebuf.hpp"
+
+namespace edit {
+
+namespace {
+
+using textstream::cout;
+
+constexpr unsigned char FIELD_MARK = 0xFE;
+
+void show_byte(unsigned char b, const code_page* letters) noexcept
+{
+    const char* visible = b == textstream::CR ? "^M" : b == textstream::LF ? "^J" : b == textstream::EOF_MARK ? "^Z" : nullptr;
+    if (visible != nullptr) {
+        cout << visible;
+        return;
+    }
+    if (b == FIELD_MARK) {
+        cout.put(static_cast<char>(textstream::LF));
+        return;
+    }
+    if (letters == nullptr) {
+        cout.put(static_cast<char>(b));
+        return;
+    }
+    unsigned char bytes[4];
+    const std::size_t n = letters->character_of(b, bytes);
+    for (std::size_t i = 0; i < n; ++i)
+        cout.put(static_cast<char>(bytes[i]));
+    if (n == 0) {
+        const char hex[] = {'<', "0123456789ABCDEF"[b >> 4], "0123456789ABCDEF"[b & 15], '>', '\0'};
+        cout << hex;
+    }
+}
+
+} // namespace
+
+int show_text(const char* record, const code_page* letters) noexcept
+{
+    const host::file f = host::open_record(record);
+    if (host::is_folder(record)) {
+        say_line({"Record file ", record, " is a folder"});
+        return 255;
+    }
+    if (!f.is_open()) {
+        say_line({"Cannot open record file ", record, " for input"});
+        return 255;
+    }
+    unsigned char block[textstream::filebuf::block];
+    for (long got; (got = host::read(f, block, sizeof block)) != 0;) {
+        if (got < 0) {
+            say_line({"Cannot read record file ", record, ""});
+            return 255;
+        }
+        for (long i = 0; i < got; ++i)
+            show_byte(block[i], letters);
+    }
+    cout.put(static_cast<char>(textstream::LF));
+    cout.flush();
+    if (!cout) {
+        say_line({"Cannot write the text of record file ", record, " to standard output"});
+        return 255;
+    }
+    return 0;
+}
+
+} // namespace edit
