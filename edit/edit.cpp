@@ -36,6 +36,7 @@ struct state {
     bool fresh_made = false;        // whether the new record is there
     host::file fresh_file;          // the new record while it is open
     std::uint64_t shown_digest = 0; // of the copy of what was shown, as it was written
+    std::uint64_t text_digest = 0;  // of the text as it was shown
     unsigned page = 0;              // the record's code page, 0 for none
     const char* charset = nullptr;  // the editor's character set, nullptr for the record's bytes
     bool converting = false;        // whether its text is in the editor's set
@@ -319,6 +320,18 @@ const char* reviewed(const findings& shown, findings& edited, const char*& quest
     return doubt(edited, shown, emptied, now.held, question);
 }
 
+// A refused text is kept, but for one that is still the text as it was
+// shown (a conflict's markers left as they were, when the user gave up):
+// that is no edit, and nothing is left.
+[[noreturn]] void refused(const char* why) noexcept
+{
+    std::uint64_t value = 0;
+    if (!digest_of(now.name.text, value) || value != now.text_digest)
+        kept(why, "", "");
+    say_line({why, "; record file ", now.name.record, " is unchanged"});
+    leave(leaves::nothing);
+}
+
 // Runs the editor until it saves a text that can stand for the record, and
 // joins it: on a terminal the user may edit a refused text again, or have
 // a text that may not be what was meant written all the same.
@@ -344,13 +357,13 @@ void edit_text(const findings& shown) noexcept
         if (edited.ctrl_z != 0 && host::editors_stop_at_ctrl_z())
             kept("The edited text holds a Ctrl-Z, after which DOS editors read nothing: it is not edited again", "", "");
         if (!host::can_ask())
-            kept(why, "", "");
+            refused(why);
         say_line({why});
         if (question != nullptr && asked(question))
             return;
         host::remove(now.name.joined);
         if (!asked("Edit the text again (y/n)? "))
-            kept(why, "", "");
+            refused(why);
     }
 }
 
@@ -530,7 +543,7 @@ findings show(const host::file& record) noexcept
     findings shown;
     if (write_failed || !text)
         fatal("Cannot write text file ", now.name.text, "");
-    if (!scan_text(now.name.text, shown)) {
+    if (!scan_text(now.name.text, shown) || !digest_of(now.name.text, now.text_digest)) {
         if (host::stopped())
             stopped_before_the_editor();
         fatal("Cannot read text file ", now.name.text, "");

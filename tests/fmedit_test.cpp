@@ -257,6 +257,20 @@ INSTANTIATE_TEST_SUITE_P(
                       "ID\xfeJILL\xfe=======\xfe" "CITY", ""}),
     case_name);
 
+// A conflict left as it was shown, as when the user gives up, is no edit:
+// refused, and nothing is kept.
+TEST(Conflict, LeftAsShownKeepsNothing)
+{
+    temp_dir dir;
+    write_file(dir / "rec", conflict);
+    outcome o = edit(dir, {"--conflict", dir / "rec"}, editor_command(dir, 0, false));
+    EXPECT_EQ(o.status, 255);
+    EXPECT_EQ(o.err, "Line 2 of the edited text is a conflict marker: the conflict is not resolved; record file " +
+                         (dir / "rec") + " is unchanged\r\n");
+    EXPECT_EQ(read_file(dir / "rec"), conflict);
+    EXPECT_TRUE(nothing_left(dir));
+}
+
 // --show writes the text the editor would be shown to standard output,
 // with every byte that no text can hold shown as itself, and edits
 // nothing: git's textconv for records.

@@ -93,28 +93,35 @@ printf '#!/bin/sh\n[ -e "%s" ] && cp "%s" "$1"\nexit 0\n' "$work/edited" "$work/
 chmod +x ../editor
 mergetool() { # name, file, base, theirs, ours, edited text or -, expected status, expected record, message
     name=$1 file=$2 edited=$6 want=$7 record=$8 said=$9
-    printf "$3" > "$file"
-    git commit -q --allow-empty -am "base: $name"
+    printf "$3" > "./$file"
+    git add -- "$file" && git commit -q --allow-empty -m "base: $name"
     git checkout -q -b "tool-$name" main
-    printf "$4" > "$file"
+    printf "$4" > "./$file"
     git commit -qam "theirs: $name"
     git checkout -q main
-    printf "$5" > "$file"
+    printf "$5" > "./$file"
     git commit -qam "ours: $name"
     git merge -q --no-edit "tool-$name" > /dev/null 2>&1 && fail "$name: the merge had no conflict"
     rm -f "$work/edited"
     [ "$edited" = - ] || printf "$edited" > "$work/edited"
     status=0
-    EDITOR=../editor VISUAL= FMEDIT_CODE_PAGE=none git mergetool --tool=record --no-prompt "$file" \
+    EDITOR=../editor VISUAL= FMEDIT_CODE_PAGE=none git mergetool --tool=record --no-prompt -- "$file" \
         < /dev/null > ../said 2>&1 || status=$?
     [ "$status" -eq "$want" ] || fail "$name: git mergetool ended with $status: $(cat ../said)"
-    printf "$record" | cmp -s - "$file" || fail "$name: $file holds $(od -c "$file" | head -3)"
-    grep -q "$said" ../said || fail "$name: git mergetool said $(cat ../said)"
+    printf "$record" | cmp -s - "./$file" || fail "$name: $file holds $(od -c "./$file" | head -3)"
+    grep -qF -- "$said" ../said || fail "$name: git mergetool said $(cat ../said)"
     if [ "$want" -eq 0 ]; then
-        [ -z "$(git ls-files -u "$file")" ] || fail "$name: $file is still a conflict"
+        [ -z "$(git ls-files -u -- "$file")" ] || fail "$name: $file is still a conflict"
     else
-        [ -n "$(git ls-files -u "$file")" ] || fail "$name: $file is no conflict any more"
+        [ -n "$(git ls-files -u -- "$file")" ] || fail "$name: $file is no conflict any more"
     fi
+    # Nothing is left in the folder for temporary files but a kept text
+    # that the message names.
+    for left in "$TMPDIR"/* "$TMPDIR"/*/*; do
+        [ -e "$left" ] || continue
+        grep -qF -- "${left%/*}" ../said || fail "$name: $left is left, and not named: $(cat ../said)"
+    done
+    rm -rf "$TMPDIR"/*
     git merge --abort > /dev/null 2>&1 || true
     git reset -q --hard main
 }
@@ -124,17 +131,23 @@ base='SMITH\376JOHN\37612 HIGH ST\376SPRINGFIELD\376IL'
 mergetool resolved cust.rec "$base" 'SMITH\376JILL\37612 HIGH ST\376SPRINGFIELD\376IL' \
     'SMITH\376JOAN\37612 HIGH ST\376SPRINGFIELD\376IL' 'SMITH\r\nJILL\r\n12 HIGH ST\r\nSPRINGFIELD\r\nIL\r\nUSA\r\n' 0 \
     'SMITH\376JILL\37612 HIGH ST\376SPRINGFIELD\376IL\376USA' 'FMEDIT completed'
+# A record whose name starts with "-" is a record as any other.
+mergetool dash -dash.rec "$base" 'SMITH\376JILL\37612 HIGH ST\376SPRINGFIELD\376IL' \
+    'SMITH\376JOAN\37612 HIGH ST\376SPRINGFIELD\376IL' 'SMITH\r\nJILL\r\n12 HIGH ST\r\nSPRINGFIELD\r\nIL\r\n' 0 \
+    'SMITH\376JILL\37612 HIGH ST\376SPRINGFIELD\376IL' 'FMEDIT completed'
 # An editor that saves nothing, and one that leaves a marker: ours stays,
-# and so does the conflict.
+# and so does the conflict; the messages name the record as git does.
 mergetool unresolved cust.rec "$base" 'SMITH\376JILL\37612 HIGH ST\376SPRINGFIELD\376IL' \
     'SMITH\376JOAN\37612 HIGH ST\376SPRINGFIELD\376IL' - 1 \
-    'SMITH\376JOAN\37612 HIGH ST\376SPRINGFIELD\376IL' 'Line 2 of the edited text is a conflict marker'
+    'SMITH\376JOAN\37612 HIGH ST\376SPRINGFIELD\376IL' \
+    'Line 2 of the edited text is a conflict marker: the conflict is not resolved; record file cust.rec is unchanged'
 mergetool marker-left cust.rec "$base" 'SMITH\376JILL\37612 HIGH ST\376SPRINGFIELD\376IL' \
     'SMITH\376JOAN\37612 HIGH ST\376SPRINGFIELD\376IL' 'SMITH\r\nJILL\r\n=======\r\n12 HIGH ST\r\nSPRINGFIELD\r\nIL\r\n' 1 \
-    'SMITH\376JOAN\37612 HIGH ST\376SPRINGFIELD\376IL' 'Line 3 of the edited text is a conflict marker'
+    'SMITH\376JOAN\37612 HIGH ST\376SPRINGFIELD\376IL' \
+    'Line 3 of the edited text is a conflict marker: the conflict is not resolved; record file cust.rec is unchanged, the edited text is kept in '
 # A version with a CR inside a field is no text to merge: ours stays.
 mergetool no-round-trip crlf.rec 'A\rB\376C\376D\376E' 'A\rB\376X\376D\376E' 'A\rB\376C\376D\376Y' - 1 'A\rB\376C\376D\376Y' \
-    'does not come back unchanged through fmsplit and fmjoin'
+    'git-mergetool-record: the common ancestor of crlf.rec does not come back unchanged through fmsplit and fmjoin'
 
 [ "$failed" -eq 0 ] && echo "records in git: diff, merges and merge tool as expected"
 exit "$failed"
