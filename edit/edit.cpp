@@ -42,6 +42,7 @@ struct state {
     bool converting = false;        // whether its text is in the editor's set
     bool conflict = false;          // whether a marker line refuses the text
     record_held held;               // what the record held beyond its text
+    bool resumed = false;           // whether the text is an edit that an earlier run kept
 };
 
 state now;
@@ -57,11 +58,12 @@ enum class leaves { nothing, edit, edit_and_new_record };
 
 // Every failure ends here, once its message is written.  An open file is
 // closed first: it cannot be removed on every host.
+// An edit taken up again stays as it was kept, whatever fails.
 [[noreturn]] void leave(leaves what) noexcept
 {
     if (now.fresh_file.is_open())
         host::close(now.fresh_file);
-    if (what == leaves::nothing && now.name.folder != nullptr)
+    if (what == leaves::nothing && now.name.folder != nullptr && !now.resumed)
         host::remove_folder(now.name.folder);
     if (what != leaves::nothing && now.name.joined != nullptr)
         host::remove(now.name.joined);
@@ -86,13 +88,14 @@ template <class... Parts>
 }
 
 // Once the editor has run, no failure loses the edit, and the message says
-// where it is.
+// where it is, and the command that goes on with it.
 template <class... Parts>
 [[noreturn]] void kept(const Parts&... parts) noexcept
 {
     const char* trouble = host::disk_trouble();
     say_line({parts..., trouble != nullptr ? ": " : "", trouble != nullptr ? trouble : "", "; record file ",
-              now.name.record, " is unchanged, the edited text is kept in ", now.name.text});
+              now.name.record, " is unchanged, the edited text is kept in ", now.name.text,
+              "; to finish it: fmedit --resume ", now.name.text, " ", now.name.record});
     leave(leaves::edit);
 }
 
@@ -139,9 +142,11 @@ template <class... Parts>
 }
 
 // An editor that failed, or that could not be started, with its text as it
-// was shown: there is no edit to keep.
+// was shown: there is no edit to keep, but for one taken up again.
 [[noreturn]] void nothing_edited(const char* editor, bool started) noexcept
 {
+    if (now.resumed)
+        kept(started ? "Editor " : "Cannot start editor ", editor, started ? " failed" : "");
     say_line({started ? "Editor " : "Cannot start editor ", editor, started ? " failed" : "", "; record file ",
               now.name.record, " is unchanged"});
     leave(leaves::nothing);
@@ -486,42 +491,58 @@ bool can_write_beside() noexcept
     return true;
 }
 
-// An exact copy of the record, what is shown, and the record's text made
-// from it by fmsplit's rules, with a line end after the last field too; in
-// the private folder.  Files are closed before any failure is reported: an
-// open file cannot be removed on every host.
-findings show(const host::file& record) noexcept
+// The letters of the record's code page in the editor's character set;
+// false, with a message, when the host cannot convert them.
+bool load_letters() noexcept
 {
-    host::file copy = host::open_write(now.name.shown, host::create | host::exclusive, 0600);
-    if (!copy.is_open())
-        fatal("Cannot write a copy of record file ", now.name.record, " in the folder of its text");
-    bool cannot_keep = false, read_failed = false, write_failed = false;
+    if (!letters.load(now.page)) {
+        message number;
+        number.number(now.page, 10, 1);
+        say_line({"Code page ", number.text,
+                  " cannot be converted on this system; --code-page=none edits the record's bytes as they are"});
+        return false;
+    }
+    if (std::strcmp(now.charset, "UTF-8") != 0 && !letters.in_charset(now.charset)) {
+        say_line({"The editor's character set ", now.charset,
+                  " cannot be converted on this system; a UTF-8 locale, or --code-page=none, edits the record"});
+        return false;
+    }
+    return true;
+}
+
+// What a record holds as it is read, a block at a time, into its copy
+// (when copy is open): its digest and what it holds beyond its text; false
+// when it cannot be read or the copy written.
+bool take_in(const host::file& record, const host::file& copy, bool& cannot_keep) noexcept
+{
+    bool failed = false;
     unsigned char block[textstream::filebuf::block];
     digest d;
     for (long got; (got = host::read(record, block, sizeof block)) != 0;) {
-        read_failed = got < 0;
-        if (read_failed)
-            break;
+        if (got < 0)
+            return false;
         const auto n = static_cast<std::size_t>(got);
         for (unsigned char b : {textstream::LF, textstream::CR, textstream::EOF_MARK})
             cannot_keep |= std::memchr(block, b, n) != nullptr;
         now.held.bytes = true;
         now.held.record_mark |= std::memchr(block, 0xFF, n) != nullptr;
         d.feed(block, n);
-        write_failed |= host::write(copy, block, n) != got;
+        failed |= copy.is_open() && host::write(copy, block, n) != got;
     }
     now.shown_digest = d.value;
-    write_failed = !host::close(copy) || write_failed;
-    if (read_failed)
-        fatal("Cannot read record file ", now.name.record, "");
-    if (cannot_keep)
-        fatal("Record file ", now.name.record, " holds a CR, an LF or a Ctrl-Z, which its text cannot keep");
-    if (write_failed)
-        fatal("Cannot write a copy of record file ", now.name.record, " in the folder of its text");
+    return !failed;
+}
+
+// The record's text made from its copy by fmsplit's rules, with a line end
+// after the last field too, into name: what it holds, and its digest.
+// Files are closed before any failure is reported: an open file cannot be
+// removed on every host.
+findings make_text(const char* name) noexcept
+{
     textstream::ifstream from;
     from.open(now.name.shown);
     textstream::ofstream text;
-    text.open(now.name.text, ios::out | ios::noreplace);
+    text.open(name, ios::out | ios::noreplace);
     taken how;
     if (from && text) {
         if (now.converting && host::text_mark())
@@ -533,7 +554,7 @@ findings show(const host::file& record) noexcept
         text.put(static_cast<char>(LF));
     }
     const bool copy_unread = !from.is_open() || from.bad();
-    write_failed = !text;
+    bool write_failed = !text;
     from.close();
     text.close();
     if (copy_unread)
@@ -542,12 +563,113 @@ findings show(const host::file& record) noexcept
         fatal("Record file ", now.name.record, not_shown(how, now.page, now.charset));
     findings shown;
     if (write_failed || !text)
-        fatal("Cannot write text file ", now.name.text, "");
-    if (!scan_text(now.name.text, shown) || !digest_of(now.name.text, now.text_digest)) {
+        fatal("Cannot write text file ", name, "");
+    if (!scan_text(name, shown) || !digest_of(name, now.text_digest)) {
         if (host::stopped())
             stopped_before_the_editor();
-        fatal("Cannot read text file ", now.name.text, "");
+        fatal("Cannot read text file ", name, "");
     }
+    return shown;
+}
+
+// How the text was made, beside it, so that a later run goes on with it
+// as this one would: the code page as the user names it, the editor's
+// character set ("-" for the record's bytes), and whether a marker line
+// refuses the text.
+bool write_settings() noexcept
+{
+    message m;
+    if (now.page == 0)
+        m << "none";
+    else
+        m.number(now.page, 10, 1);
+    m << " " << (now.converting ? now.charset : "-") << (now.conflict ? " conflict" : "") << "\n";
+    host::file f = host::open_write(now.name.settings, host::create | host::exclusive, 0600);
+    const bool written = f.is_open() && host::write(f, m.text, m.n) == static_cast<long>(m.n);
+    return host::close(f) && written;
+}
+
+// An exact copy of the record, what is shown, and the record's text made
+// from it, in the private folder, with how it was made.
+findings show(const host::file& record) noexcept
+{
+    host::file copy = host::open_write(now.name.shown, host::create | host::exclusive, 0600);
+    if (!copy.is_open())
+        fatal("Cannot write a copy of record file ", now.name.record, " in the folder of its text");
+    bool cannot_keep = false;
+    const bool read = take_in(record, copy, cannot_keep);
+    const bool written = host::close(copy) && read;
+    if (!read)
+        fatal("Cannot read record file ", now.name.record, "");
+    if (cannot_keep)
+        fatal("Record file ", now.name.record, " holds a CR, an LF or a Ctrl-Z, which its text cannot keep");
+    if (!written || !write_settings())
+        fatal("Cannot write a copy of record file ", now.name.record, " in the folder of its text");
+    return make_text(now.name.text);
+}
+
+// The settings of an earlier run, as write_settings() wrote them: false
+// when there are none, or they cannot be read.
+bool read_settings() noexcept
+{
+    static char text[80];
+    host::file f = host::open_read(now.name.settings);
+    const long got = f.is_open() ? host::read(f, text, sizeof text - 1) : -1;
+    if (got <= 0 || text[got - 1] != '\n')
+        return false;
+    text[got - 1] = '\0';
+    char* set = std::strchr(text, ' ');
+    if (set == nullptr)
+        return false;
+    *set++ = '\0';
+    char* rest = std::strchr(set, ' ');
+    if (rest != nullptr)
+        *rest++ = '\0';
+    now.conflict = rest != nullptr && std::strcmp(rest, "conflict") == 0;
+    unsigned page = 0;
+    if (!code_page_named(text, page))
+        return false;
+    now.page = page;
+    now.charset = std::strcmp(set, "-") == 0 ? nullptr : set;
+    now.converting = now.page != 0 && now.charset != nullptr;
+    return true;
+}
+
+// The folder of a kept text, named as the text is up to its own name; held
+// until the process ends.
+const char* folder_of(const char* text) noexcept
+{
+    const std::size_t n = static_cast<std::size_t>(host::base_name(text) - text);
+    auto* folder = static_cast<char*>(std::malloc(n + 1));
+    if (folder == nullptr)
+        return nullptr;
+    std::memcpy(folder, text, n);
+    folder[n > 0 ? n - 1 : 0] = '\0';
+    return folder;
+}
+
+// An edit kept by an earlier run, taken up again: its folder becomes this
+// run's, the copy of what was shown there is the record as it was shown,
+// and the text is made from it once more, beside the kept one, to know
+// what it held.  Nothing in the folder is changed if the run cannot go on.
+findings resume(const char* text) noexcept
+{
+    const char* named = folder_of(text);
+    const char* folder = named != nullptr && *named != '\0' ? host::take_private_folder(named, "fmedit") : nullptr;
+    if (folder == nullptr || !make_names(now.name, now.name.record, folder) || std::strcmp(now.name.text, text) != 0 ||
+        !read_settings())
+        fatal("Text file ", text, " is no edit of record file ", now.name.record, " that fmedit kept");
+    now.resumed = true;
+    if (now.converting && !load_letters())
+        textstream::exit(255);
+    host::file copy = host::open_read(now.name.shown);
+    bool cannot_keep = false;
+    if (!copy.is_open() || !take_in(copy, host::file(), cannot_keep) || cannot_keep)
+        fatal("Cannot read the copy of record file ", now.name.record, " in the folder of its text");
+    const char* again = now.name.again;
+    host::remove(again);
+    const findings shown = make_text(again);
+    host::remove(again);
     return shown;
 }
 
@@ -562,18 +684,8 @@ int run(int argc, char** argv, const convert::program& p) noexcept
     now.conflict = line.conflict;
     now.charset = host::editor_charset();
     now.converting = now.page != 0 && now.charset != nullptr;
-    if (now.converting && !letters.load(now.page)) {
-        message number;
-        number.number(now.page, 10, 1);
-        say_line({"Code page ", number.text,
-                  " cannot be converted on this system; --code-page=none edits the record's bytes as they are"});
+    if (line.resume == nullptr && now.converting && !load_letters())
         textstream::exit(255);
-    }
-    if (now.converting && std::strcmp(now.charset, "UTF-8") != 0 && !letters.in_charset(now.charset)) {
-        say_line({"The editor's character set ", now.charset,
-                  " cannot be converted on this system; a UTF-8 locale, or --code-page=none, edits the record"});
-        textstream::exit(255);
-    }
     if (line.show)
         return show_text(now.name.record, now.converting ? &letters : nullptr);
     host::catch_stops();
@@ -590,15 +702,21 @@ int run(int argc, char** argv, const convert::program& p) noexcept
             fatal("Cannot open record file ", now.name.record, " for input");
         if (!host::is_disk_file(record) || !host::open_write(now.name.record, 0, 0).is_open())
             fatal("Cannot open record file ", now.name.record, " for output");
-        const char* folder = host::make_private_folder("fmedit");
-        if (folder == nullptr)
+        if (line.resume != nullptr) {
+            shown = resume(line.resume);
+            if (!can_write_beside())
+                fatal("Cannot write a new record file beside ", now.name.record, "");
+        }
+        const char* folder = line.resume != nullptr ? nullptr : host::make_private_folder("fmedit");
+        if (line.resume == nullptr && folder == nullptr)
             fatal("Cannot make a folder in ", host::temporary_folder(), " for the text of record file ",
                   now.name.record);
-        if (!make_names(now.name, now.name.record, folder))
+        if (line.resume == nullptr && !make_names(now.name, now.name.record, folder))
             fatal("Not enough memory to edit record file ", now.name.record, "");
-        if (!can_write_beside())
+        if (line.resume == nullptr && !can_write_beside())
             fatal("Cannot write a new record file beside ", now.name.record, "");
-        shown = show(record);
+        if (line.resume == nullptr)
+            shown = show(record);
     }
     if (host::stopped())
         stopped_before_the_editor();

@@ -74,14 +74,16 @@ bool make_names(names& n, const char* record, const char* folder) noexcept
     n.text = joined({lead, folder, separator, text_base(record), host::eight_three() ? ".TXT" : ".txt"});
     n.shown = joined({lead, folder, separator, "shown.rec"});
     n.joined = joined({lead, folder, separator, "edited.rec"});
+    n.settings = joined({lead, folder, separator, "shown.cp"});
+    n.again = joined({lead, folder, separator, "shown.new"});
     n.target = host::final_name(record);
     if (n.target == nullptr)
         return false;
     const std::size_t folder_length = static_cast<std::size_t>(host::base_name(n.target) - n.target);
     n.fresh = joined({piece(n.target, folder_length), host::base_name(folder), ".new"});
     n.aside = joined({piece(n.target, folder_length), host::base_name(folder), ".old"});
-    return n.text != nullptr && n.shown != nullptr && n.joined != nullptr && n.fresh != nullptr &&
-           n.aside != nullptr;
+    return n.text != nullptr && n.shown != nullptr && n.joined != nullptr && n.settings != nullptr &&
+           n.again != nullptr && n.fresh != nullptr && n.aside != nullptr;
 }
 
 } // namespace edit

@@ -11,6 +11,8 @@ struct names {
     const char* text = nullptr;   // the text in it
     const char* shown = nullptr;  // the record's bytes as they were shown, beside the text
     const char* joined = nullptr; // the edited text joined, beside it
+    const char* settings = nullptr; // how the text was made, beside it
+    const char* again = nullptr;  // the text made again, for an edit taken up again
     const char* target = nullptr; // the file the record's name reaches
     const char* fresh = nullptr;  // the new record, beside it
     const char* aside = nullptr;  // a free name beside it, for the old record on its way out

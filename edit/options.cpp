@@ -51,6 +51,7 @@ command_line read_command_line(int argc, char** argv, const convert::program& p)
 {
     const char* option = nullptr;
     const char* record = nullptr;
+    const char* resume = nullptr;
     int names = 0;
     bool options = true, conflict = false, show = false;
     for (int i = 1; i < argc; ++i) {
@@ -68,6 +69,11 @@ command_line read_command_line(int argc, char** argv, const convert::program& p)
             conflict = true;
         } else if (options && std::strcmp(a, "--show") == 0) {
             show = true;
+        } else if (options && std::strcmp(a, "--resume") == 0 && i + 1 < argc) {
+            resume = argv[++i];
+        } else if (options && std::strcmp(a, "--resume") == 0) {
+            say_line({"Option --resume needs the text of a kept edit"});
+            convert::check_arguments(0, p);
         } else if (options && (std::strcmp(a, "--help") == 0 || std::strcmp(a, "--version") == 0)) {
             if (a[2] == 'h')
                 convert::write_usage(textstream::cout, p);
@@ -86,7 +92,7 @@ command_line read_command_line(int argc, char** argv, const convert::program& p)
         }
     }
     convert::check_arguments(names + 1, p);
-    return {record, chosen_code_page(option), conflict, show};
+    return {record, chosen_code_page(option), conflict, show, resume};
 }
 
 } // namespace edit

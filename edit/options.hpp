@@ -11,6 +11,7 @@ struct command_line {
     unsigned page;      // its code page, 0 for none
     bool conflict;      // a merge's conflict to resolve: no marker line may stay
     bool show;          // the record's text to standard output, nothing edited
+    const char* resume; // the text of an edit that an earlier run kept, to go on with; or nullptr
 };
 
 // Reads the command line; the code page is --code-page, else

@@ -16,6 +16,12 @@ const char* temporary_folder() noexcept;
 // ordinary one.  Its name, held until the process ends, or nullptr.
 const char* make_private_folder(const char* prefix) noexcept;
 
+// Takes the folder name, one that make_private_folder(prefix) made in an
+// earlier run, as this run's own, as if this run had made it: name, or
+// nullptr when it is none (no folder, not named as that call names its
+// folders, or on POSIX one that others than this user may enter).
+const char* take_private_folder(const char* name, const char* prefix) noexcept;
+
 // True while name still leads to the folder that make_private_folder made:
 // not moved, not replaced by another or by a link.  Always true on DOS,
 // which runs one program at a time.

@@ -4,7 +4,7 @@
 namespace {
 
 constexpr convert::program fmedit = {
-    "fmedit [--code-page=N] [--conflict] [--show] record",
+    "fmedit [--code-page=N] [--conflict] [--show] [--resume T] record",
     "Edit an Advanced Revelation record as text, one field per line",
     // Each line fits a DOS screen of 80 columns, its tab included.
     "\trecord is written anew only when the edited text joins into what was\n"
@@ -14,6 +14,7 @@ constexpr convert::program fmedit = {
     "\t--conflict refuses a text that holds one of git's conflict markers.\n"
     "\t--show writes the text to standard output, a CR, LF or Ctrl-Z as ^M,\n"
     "\t^J or ^Z, and edits nothing: git's textconv for records.\n"
+    "\t--resume T goes on with the edit that a run kept in T, as it said.\n"
     "\tExit status 0 when record is written or unchanged, 255 on any error.\n",
     "FMEDIT completed",
     1,

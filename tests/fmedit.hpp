@@ -17,7 +17,7 @@ inline const std::string editor_program = EDITOR_PATH;
 // The usage text of fmedit.
 inline std::string edit_usage()
 {
-    return "\r\nUsage:\tfmedit [--code-page=N] [--conflict] [--show] record\r\n"
+    return "\r\nUsage:\tfmedit [--code-page=N] [--conflict] [--show] [--resume T] record\r\n"
            "\tEdit an Advanced Revelation record as text, one field per line\r\n"
            "\trecord is written anew only when the edited text joins into what was\r\n"
            "\tshown.  N is its code page for an editor in UTF-8: 437, 737, 775, 850,\r\n"
@@ -26,6 +26,7 @@ inline std::string edit_usage()
            "\t--conflict refuses a text that holds one of git's conflict markers.\r\n"
            "\t--show writes the text to standard output, a CR, LF or Ctrl-Z as ^M,\r\n"
            "\t^J or ^Z, and edits nothing: git's textconv for records.\r\n"
+           "\t--resume T goes on with the edit that a run kept in T, as it said.\r\n"
            "\tExit status 0 when record is written or unchanged, 255 on any error.\r\n"
            "\tfmconvert " FMCONVERT_VERSION ", MIT licence; " FMCONVERT_GUIDE ".\r\n\r\n";
 }
@@ -94,7 +95,8 @@ inline outcome edit(const temp_dir& dir, const std::vector<std::string>& args, c
 // that the record is unchanged and where the edited text is kept.
 inline std::string kept_message(const std::string& why, const std::string& record, const std::string& text)
 {
-    return why + "; record file " + record + " is unchanged, the edited text is kept in " + text + "\r\n";
+    return why + "; record file " + record + " is unchanged, the edited text is kept in " + text +
+           "; to finish it: fmedit --resume " + text + " " + record + "\r\n";
 }
 
 // What fmedit says when another program wrote the record meanwhile.
@@ -111,7 +113,9 @@ inline std::string kept_text(const std::string& err)
     const std::size_t at = err.find(mark);
     if (at == std::string::npos || err.size() < 2 || err.compare(err.size() - 2, 2, "\r\n") != 0)
         return "";
-    return err.substr(at + mark.size(), err.size() - 2 - at - mark.size());
+    const std::size_t from = at + mark.size();
+    const std::size_t end = err.find("; to finish it: ", from);
+    return err.substr(from, (end != std::string::npos ? end : err.size() - 2) - from);
 }
 
 // The files in a folder.

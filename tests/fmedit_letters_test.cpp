@@ -199,6 +199,24 @@ TEST(Letters, ShownOnStandardOutput)
     EXPECT_EQ(o.out, "ID\r\nRen\u00e9\u00b2X^Z\r\n");
 }
 
+// A kept edit is taken up again with the letters of the run that kept it,
+// whatever the code page and the locale of the run that goes on with it.
+TEST(Letters, AsTheRunThatKeptTheEdit)
+{
+    temp_dir dir;
+    const std::string record = dir / "rec";
+    outcome o = saved(dir, "ID\xfe" "X", "ID\r\nRen\u00e9 \u20ac\r\n", "437");
+    const std::string text = kept_text(o.err);
+    ASSERT_EQ(o.status, 255) << o.err;
+    write_file(dir / "edited", "ID\r\nRen\u00e9 \u00a2\r\n");
+    start_options how;
+    how.environment = {"LC_ALL=C", "FMEDIT_CODE_PAGE=850"};
+    o = edit(dir, {"--resume", text, record}, editor_command(dir, 0, true), how);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(read_file(record), "ID\xfe" "Ren\x82 \x9b");
+    EXPECT_TRUE(nothing_left(dir));
+}
+
 // What has no byte in the code page, or is not UTF-8, is refused with the
 // line it is on, never given a look-alike's byte: the record stays as it
 // was and the edited text is kept.

@@ -271,6 +271,65 @@ TEST(Conflict, LeftAsShownKeepsNothing)
     EXPECT_TRUE(nothing_left(dir));
 }
 
+// A kept edit is finished by the command its message names: the kept text
+// is edited again and put in place as the first run would have, the
+// record compared with what that run showed.
+TEST(Resume, FinishesAKeptEdit)
+{
+    temp_dir dir;
+    const std::string record = dir / "rec";
+    const std::string refused = "ID\r\nNEW\xfdX\x1a\r\nCITY\r\n";
+    for (const char* next : {"finished", "changed meanwhile", "editor failed"}) {
+        SCOPED_TRACE(next);
+        write_file(record, record_bytes);
+        write_file(dir / "edited", refused);
+        outcome o = edit(dir, {record}, editor_command(dir, 0, true));
+        const std::string text = kept_text(o.err);
+        ASSERT_EQ(o.status, 255);
+        ASSERT_EQ(read_file(text), refused);
+        const std::string command = "fmedit --resume " + text + " " + record;
+        EXPECT_EQ(o.err.substr(o.err.size() - command.size() - 2), command + "\r\n");
+
+        const std::string next_step = next;
+        if (next_step == "changed meanwhile")
+            write_file(record, "ID\xfe" "OTHER");
+        write_file(dir / "edited", "ID\r\nNEW\xfdX\r\nCITY\r\n");
+        o = edit(dir, {"--resume", text, record}, editor_command(dir, next_step == "editor failed" ? 1 : 0, true));
+        EXPECT_EQ(read_file(dir / "seen"), refused) << "the editor is given the kept text";
+        if (next_step == "finished") {
+            EXPECT_EQ(o.status, 0) << o.err;
+            EXPECT_EQ(o.out, "FMEDIT completed\r\n");
+            EXPECT_EQ(read_file(record), "ID\xfeNEW\xfdX\xfe" "CITY");
+            EXPECT_TRUE(nothing_left(dir));
+        } else if (next_step == "changed meanwhile") {
+            EXPECT_EQ(o.status, 255);
+            EXPECT_EQ(o.err, changed_message(record, text));
+            EXPECT_EQ(read_file(record), "ID\xfe" "OTHER");
+        } else {
+            EXPECT_EQ(o.status, 255);
+            EXPECT_EQ(read_file(record), record_bytes);
+            EXPECT_EQ(read_file(text), "ID\r\nNEW\xfdX\r\nCITY\r\n") << "the edit stays kept";
+        }
+        std::filesystem::remove_all(host_path(dir / "tmp"));
+    }
+}
+
+// Only an edit that fmedit kept for that record is taken up again; nothing
+// is changed otherwise.
+TEST(Resume, RefusesWhatIsNoKeptEdit)
+{
+    temp_dir dir;
+    const std::string record = dir / "rec";
+    write_file(record, record_bytes);
+    write_file(dir / "rec.txt", shown(record_bytes));
+    outcome o = edit(dir, {"--resume", dir / "rec.txt", record}, editor_command(dir, 0, false));
+    EXPECT_EQ(o.status, 255);
+    EXPECT_EQ(o.err, "Text file " + (dir / "rec.txt") + " is no edit of record file " + record + " that fmedit kept\r\n");
+    EXPECT_FALSE(exists(dir / "seen"));
+    EXPECT_EQ(read_file(dir / "rec.txt"), shown(record_bytes));
+    EXPECT_EQ(read_file(record), record_bytes);
+}
+
 // --show writes the text the editor would be shown to standard output,
 // with every byte that no text can hold shown as itself, and edits
 // nothing: git's textconv for records.

@@ -331,6 +331,17 @@ const char* make_private_folder(const char* prefix) noexcept
     return nullptr;
 }
 
+// make_private_folder names its folders by the first two letters of the
+// prefix and six of the run's own.
+const char* take_private_folder(const char* name, const char* prefix) noexcept
+{
+    const char* base = base_name(name);
+    unsigned attr = 0;
+    const bool named = (base[0] & ~0x20) == (prefix[0] & ~0x20) && (base[1] & ~0x20) == (prefix[1] & ~0x20) &&
+                       std::strlen(base) == 8;
+    return named && attributes(name, attr) && (attr & 0x10) != 0 ? name : nullptr;
+}
+
 // One program runs at a time: none can move the folder meanwhile.
 bool folder_in_place(const char*) noexcept
 {

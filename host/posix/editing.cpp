@@ -283,6 +283,23 @@ const char* make_private_folder(const char* prefix) noexcept
     return name;
 }
 
+const char* take_private_folder(const char* name, const char* prefix) noexcept
+{
+    const char* base = base_name(name);
+    const std::size_t n = std::strlen(prefix);
+    if (std::strncmp(base, prefix, n) != 0 || base[n] != '.')
+        return nullptr;
+    const int held = ::open(name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st;
+    if (held < 0 || ::fstat(held, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
+        if (held >= 0)
+            ::close(held);
+        return nullptr;
+    }
+    made_folder = held;
+    return name;
+}
+
 bool folder_in_place(const char* name) noexcept
 {
     struct stat held, named;

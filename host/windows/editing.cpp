@@ -355,6 +355,29 @@ const char* make_private_folder(const char* prefix) noexcept
     return made;
 }
 
+// The folder is held as make_private_folder holds its own; a link in its
+// place is refused.
+const char* take_private_folder(const char* name, const char* prefix) noexcept
+{
+    const char* base = base_name(name);
+    const std::size_t n = std::strlen(prefix);
+    wide_name w(name);
+    if (std::strncmp(base, prefix, n) != 0 || base[n] != '.' || w.get() == nullptr)
+        return nullptr;
+    HANDLE h = ::CreateFileW(w.get(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (h == INVALID_HANDLE_VALUE)
+        return nullptr;
+    if (::GetFileInformationByHandle(h, &info) == 0 || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        ::CloseHandle(h);
+        return nullptr;
+    }
+    made_folder = h;
+    return name;
+}
+
 bool folder_in_place(const char* name) noexcept
 {
     wide_name w(name);
