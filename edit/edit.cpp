@@ -18,6 +18,7 @@
 #include "textstream/console.hpp"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
@@ -635,6 +636,16 @@ bool read_settings() noexcept
     return true;
 }
 
+// True when two names are the same but for the case of their ASCII
+// letters, as DOS and Windows take names.
+bool same_letters(const char* a, const char* b) noexcept
+{
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    for (; *a != '\0' && upper(*a) == upper(*b); ++a, ++b)
+        ;
+    return upper(*a) == upper(*b);
+}
+
 // The folder of a kept text, named as the text is up to its own name; held
 // until the process ends.
 const char* folder_of(const char* text) noexcept
@@ -654,12 +665,14 @@ const char* folder_of(const char* text) noexcept
 // what it held.  Nothing in the folder is changed if the run cannot go on.
 findings resume(const char* text) noexcept
 {
+    now.resumed = true;
     const char* named = folder_of(text);
     const char* folder = named != nullptr && *named != '\0' ? host::take_private_folder(named, "fmedit") : nullptr;
-    if (folder == nullptr || !make_names(now.name, now.name.record, folder) || std::strcmp(now.name.text, text) != 0 ||
+    if (folder == nullptr || !make_names(now.name, now.name.record, folder) ||
+        !same_letters(host::base_name(now.name.text), host::base_name(text)) || !host::open_text(text).is_open() ||
         !read_settings())
         fatal("Text file ", text, " is no edit of record file ", now.name.record, " that fmedit kept");
-    now.resumed = true;
+    now.name.text = text;
     if (now.converting && !load_letters())
         textstream::exit(255);
     host::file copy = host::open_read(now.name.shown);

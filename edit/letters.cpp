@@ -72,27 +72,27 @@ std::size_t utf8_of(char32_t c, unsigned char* out) noexcept
 // way back takes one byte for each character below U+10000.
 bool code_page::load(unsigned number) noexcept
 {
-    if (!host::code_page_characters(number, characters_))
+    t_ = static_cast<tables*>(std::malloc(sizeof(tables)));
+    if (t_ == nullptr)
         return false;
-    back_ = static_cast<unsigned char*>(std::malloc(characters_below_u10000));
-    if (back_ == nullptr)
+    std::memset(t_, 0, sizeof(tables));
+    if (!host::code_page_characters(number, t_->characters))
         return false;
-    std::memset(back_, 0, characters_below_u10000);
     for (unsigned b = 0; b < 256; ++b) {
-        const char32_t c = characters_[b];
+        const char32_t c = t_->characters[b];
         if ((b < 0x80 && c != b) || c >= characters_below_u10000 || (c >= 0xD800 && c < 0xE000) ||
             c == BYTE_ORDER_MARK)
             return false;
-        back_[c] = static_cast<unsigned char>(b);
-        shown_[b].length = static_cast<unsigned char>(utf8_of(c, shown_[b].bytes));
+        t_->back[c] = static_cast<unsigned char>(b);
+        t_->as_shown[b].length = static_cast<unsigned char>(utf8_of(c, t_->as_shown[b].bytes));
     }
     // Two bytes of one character would leave the earlier without its way
     // back.
     for (unsigned b = 0; b < 256; ++b) {
-        if (back_[characters_[b]] != b)
+        if (t_->back[t_->characters[b]] != b)
             return false;
     }
-    shown_[FIELD_MARK] = {{LF, 0, 0, 0}, 1};
+    t_->as_shown[FIELD_MARK] = {{LF, 0, 0, 0}, 1};
     return true;
 }
 
@@ -100,21 +100,21 @@ bool code_page::load(unsigned number) noexcept
 // length is 0.
 bool code_page::in_charset(const char* name) noexcept
 {
-    if (!host::charset_characters(name, editor_characters_))
+    if (!host::charset_characters(name, t_->editor))
         return false;
     for (unsigned b = 0; b < 0x80; ++b) {
-        if (editor_characters_[b] != b)
+        if (t_->editor[b] != b)
             return false;
     }
-    editor_ = editor_characters_;
+    editor_ = t_->editor;
     for (unsigned b = 0; b < 256; ++b) {
-        shown_[b].length = 0;
-        for (unsigned e = 0; e < 256 && shown_[b].length == 0; ++e) {
-            if (editor_[e] == characters_[b])
-                shown_[b] = {{static_cast<unsigned char>(e), 0, 0, 0}, 1};
+        t_->as_shown[b].length = 0;
+        for (unsigned e = 0; e < 256 && t_->as_shown[b].length == 0; ++e) {
+            if (editor_[e] == t_->characters[b])
+                t_->as_shown[b] = {{static_cast<unsigned char>(e), 0, 0, 0}, 1};
         }
     }
-    shown_[FIELD_MARK] = {{LF, 0, 0, 0}, 1};
+    t_->as_shown[FIELD_MARK] = {{LF, 0, 0, 0}, 1};
     return true;
 }
 
@@ -131,8 +131,8 @@ taken code_page::show(textstream::ifstream& record, textstream::ofstream& text) 
     while (text) {
         const unsigned char* p = in.gptr();
         unsigned char* q = out.pptr();
-        while (p != in.egptr() && out.epptr() - q >= 4 && shown_[*p].length != 0) {
-            const shown& s = shown_[*p++];
+        while (p != in.egptr() && out.epptr() - q >= 4 && t_->as_shown[*p].length != 0) {
+            const shown& s = t_->as_shown[*p++];
             std::memcpy(q, s.bytes, 4);
             q += s.length;
         }
@@ -147,11 +147,11 @@ taken code_page::show(textstream::ifstream& record, textstream::ofstream& text) 
         if (!record.get(ch))
             break;
         const unsigned char b = static_cast<unsigned char>(ch);
-        const shown& s = shown_[b];
+        const shown& s = t_->as_shown[b];
         if (s.length == 0) {
             result.how = taken::kind::no_byte;
             result.line = fields_before + 1;
-            result.character = characters_[b];
+            result.character = t_->characters[b];
             result.byte = b;
             return result;
         }
@@ -254,12 +254,12 @@ const unsigned char* code_page::run(const unsigned char* p, const unsigned char*
             }
             // The marks go through the reader, which knows where they may
             // stand.
-            if (characters_[back_[c]] != c || back_[c] >= FIELD_MARK)
+            if (t_->characters[t_->back[c]] != c || t_->back[c] >= FIELD_MARK)
                 break;
         } else if (b == LF) {
             break;
         }
-        *q++ = back_[c];
+        *q++ = t_->back[c];
         p += n;
     }
     return p;
@@ -269,7 +269,7 @@ taken code_page::join(textstream::ifstream& text, textstream::ofstream& record, 
 {
     textstream::filebuf& in = *text.rdbuf();
     textstream::filebuf& out = *record.rdbuf();
-    reader r{record, characters_, back_, record_marks, taken{}};
+    reader r{record, t_->characters, t_->back, record_marks, taken{}};
     r.result.line = 1;
     // A text in a set of one byte a character goes a byte at a time; no
     // byte order mark opens it.

@@ -67,8 +67,8 @@ public:
     std::size_t character_of(unsigned char b, unsigned char* out) const noexcept
     {
         for (std::size_t i = 0; i < 4; ++i)
-            out[i] = shown_[b].bytes[i];
-        return shown_[b].length;
+            out[i] = t_->as_shown[b].bytes[i];
+        return t_->as_shown[b].length;
     }
 
     // A text joined into a record: every line end a field mark, but for one
@@ -87,15 +87,20 @@ private:
         unsigned char length;
     };
 
-    char32_t characters_[256] {};
-    shown shown_[256] {};
-    // The characters of the editor's set of one byte a character, where
-    // the text is in one.
+    // The tables, made by load(), so that a program that never converts
+    // keeps no room for them.
+    struct tables {
+        char32_t characters[256];
+        shown as_shown[256];
+        // The characters of the editor's set of one byte a character,
+        // where the text is in one.
+        char32_t editor[256];
+        // The byte of each character up to U+FFFF that the code page has,
+        // where the character of that byte tells that it is this one's.
+        unsigned char back[0x10000];
+    };
+    tables* t_ = nullptr;
     const char32_t* editor_ = nullptr;
-    char32_t editor_characters_[256] {};
-    // The byte of each character up to U+FFFF that the code page has, where
-    // the character of that byte tells that it is this one's.
-    unsigned char* back_ = nullptr;
 };
 
 } // namespace edit

@@ -328,6 +328,18 @@ TEST(Resume, RefusesWhatIsNoKeptEdit)
     EXPECT_FALSE(exists(dir / "seen"));
     EXPECT_EQ(read_file(dir / "rec.txt"), shown(record_bytes));
     EXPECT_EQ(read_file(record), record_bytes);
+
+    // A folder named as fmedit names its own, but without what fmedit
+    // keeps beside a text, is left as it is.
+    const std::string folder = dir / (eight_three_names() ? "fmabcdef" : "fmedit.abcdef");
+    std::filesystem::create_directory(host_path(folder));
+    const std::string text = (host_path(folder) / "rec.txt").u8string();
+    write_file(text, "X\r\n");
+    o = edit(dir, {"--resume", text, record}, editor_command(dir, 0, false));
+    EXPECT_EQ(o.status, 255);
+    EXPECT_EQ(o.err, "Text file " + text + " is no edit of record file " + record + " that fmedit kept\r\n");
+    EXPECT_EQ(read_file(text), "X\r\n");
+    EXPECT_EQ(count_in(folder), 1);
 }
 
 // --show writes the text the editor would be shown to standard output,

@@ -171,7 +171,7 @@ def fmedit_batch_editor(work, image, programs, check):
     check.equal("S3", m.status("S3"), "255")
     check.equal("R3", m.file("R3"), other)
     kept = sorted(name for folder in listing(m, "T") for name in listing(m, f"T/{folder}"))
-    check.equal("what TEMP keeps", kept, ["R2.TXT", "R3.TXT", "SHOWN.REC", "SHOWN.REC"])
+    check.equal("what TEMP keeps", kept, ["R2.TXT", "R3.TXT", "SHOWN.CP", "SHOWN.CP", "SHOWN.REC", "SHOWN.REC"])
 
 
 def fmedit_edlin(work, image, programs, check):
