@@ -58,8 +58,8 @@ code_page letters;
 enum class leaves { nothing, edit, edit_and_new_record };
 
 // Every failure ends here, once its message is written.  An open file is
-// closed first: it cannot be removed on every host.
-// An edit taken up again stays as it was kept, whatever fails.
+// closed first: it cannot be removed on every host.  An edit taken up
+// again stays as it was kept, whatever fails before the record is written.
 [[noreturn]] void leave(leaves what) noexcept
 {
     if (now.fresh_file.is_open())
@@ -139,6 +139,7 @@ template <class... Parts>
 {
     say_line({"Record file ", now.name.record, " is written, but ", what, where});
     now.fresh_made = false;
+    now.resumed = false;
     leave(leaves::nothing);
 }
 
@@ -323,7 +324,7 @@ const char* reviewed(const findings& shown, findings& edited, const char*& quest
     why = join_edit(emptied);
     if (why != nullptr)
         return why;
-    return doubt(edited, shown, emptied, now.held, question);
+    return doubt(edited, shown, now.converting, emptied, now.held, question);
 }
 
 // A refused text is kept, but for one that is still the text as it was

@@ -41,15 +41,15 @@ const char* refusal(const findings& edited, const findings& shown, bool converte
     return nullptr;
 }
 
-const char* doubt(const findings& edited, const findings& shown, bool emptied, const record_held& held,
-                  const char*& question) noexcept
+const char* doubt(const findings& edited, const findings& shown, bool converted, bool emptied,
+                  const record_held& held, const char*& question) noexcept
 {
     question = nullptr;
     if (emptied && held.bytes) {
         question = "Write the record with no bytes at all (y/n)? ";
         return "The edited text leaves the record with no bytes at all";
     }
-    if (shown.high && !edited.high) {
+    if (converted ? shown.high_beyond_bom && !edited.high_beyond_bom : shown.high && !edited.high) {
         question = "Write the record without them (y/n)? ";
         return "The edited text holds none of the bytes from 0x80 up that the record held";
     }

@@ -27,9 +27,10 @@ const char* refusal(const findings& edited, const findings& shown, bool converte
 // Why a text that can stand for the record may still not be what the user
 // meant, with the question that lets the user write it all the same: a
 // record that had bytes and would have none (emptied), or a text that lost
-// every byte from 0x80 up that the record had.  nullptr when neither.
-const char* doubt(const findings& edited, const findings& shown, bool emptied, const record_held& held,
-                  const char*& question) noexcept;
+// every byte from 0x80 up that the record had (in a converted text, a
+// byte order mark in front is no part of it).  nullptr when neither.
+const char* doubt(const findings& edited, const findings& shown, bool converted, bool emptied,
+                  const record_held& held, const char*& question) noexcept;
 
 // Why a converted text that stopped its join cannot stand for the record:
 // the line, and the character without a byte in code page page, or that

@@ -87,7 +87,8 @@ findings scanner::finish() const noexcept
         first_at(f.lone_cr, line_);
     f.utf8 &= !utf8_.within();
     f.empty = count_ == 0;
-    f.high = high_ > (f.bom ? 3u : 0u);
+    f.high = high_ > 0;
+    f.high_beyond_bom = high_ > (f.bom ? 3u : 0u);
     return f;
 }
 

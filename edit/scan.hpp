@@ -18,7 +18,8 @@ struct findings {
     std::size_t field_mark = 0;  // the byte 0xFE, which would split its line in two fields
     std::size_t record_mark = 0; // the byte 0xFF, the database's record mark
     bool bom = false;            // EF BB BF as the first three bytes
-    bool high = false;           // a byte from 0x80 up, a byte order mark in front left out
+    bool high = false;           // a byte from 0x80 up
+    bool high_beyond_bom = false; // one that is no part of a byte order mark in front
     bool utf8 = true;            // the bytes are valid UTF-8 throughout
     bool empty = true;           // no bytes at all
 };

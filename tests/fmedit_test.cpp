@@ -107,7 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
         edit_case{"SavedAsUtf8", "CAF\x82\xfe" "X", "CAF\xc3\xa9\r\nX\r\n", 0, "CAF\x82\xfe" "X",
                   "The edited text was saved as UTF-8, and the record was not"},
         edit_case{"HighBytesDropped", record_bytes, "ID\r\nNAMEALIAS\r\nCITY\r\n", 0, record_bytes,
-                  "The edited text holds none of the bytes from 0x80 up that the record held"}),
+                  "The edited text holds none of the bytes from 0x80 up that the record held"},
+        edit_case{"ByteOrderMarkOfTheRecordDropped", "\xef\xbb\xbf" "A\xfe" "B", "A\r\nB\r\n", 0,
+                  "\xef\xbb\xbf" "A\xfe" "B", "The edited text holds none of the bytes from 0x80 up that the record held"}),
     case_name);
 
 // Another program writes the record while its text is open, in place or

@@ -35,9 +35,25 @@ findings with(bool findings::*mark)
     return with(mark, true);
 }
 
-findings not_utf8()
+// High bytes beyond any byte order mark.
+findings letters()
 {
     findings f = with(&findings::high);
+    f.high_beyond_bom = true;
+    return f;
+}
+
+// A byte order mark and no other high byte.
+findings mark_alone()
+{
+    findings f = with(&findings::high);
+    f.bom = true;
+    return f;
+}
+
+findings not_utf8()
+{
+    findings f = letters();
     f.utf8 = false;
     return f;
 }
@@ -70,7 +86,7 @@ TEST_P(Review, RefusesWhatCannotStandForTheRecordAndDoubtsWhatMayNotBeMeant)
     const char* refused = edit::refusal(c.edited, c.shown, c.converted, c.held);
     EXPECT_EQ(or_none(refused), or_none(c.refused));
     const char* question = "(unset)";
-    const char* doubted = edit::doubt(c.edited, c.shown, c.emptied, c.held, question);
+    const char* doubted = edit::doubt(c.edited, c.shown, c.converted, c.emptied, c.held, question);
     if (c.refused == nullptr) {
         EXPECT_EQ(or_none(doubted), or_none(c.doubted));
     }
@@ -97,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Line 4 of the edited text holds the UTF-8 replacement character", nullptr},
         review_case{"ReplacementConverted", with(&findings::replacement, std::size_t{4}), plain(), true, some,
                     false, nullptr, nullptr},
-        review_case{"SavedAsUtf8", with(&findings::high), not_utf8(), false, some, false,
+        review_case{"SavedAsUtf8", letters(), not_utf8(), false, some, false,
                     "The edited text was saved as UTF-8, and the record was not", nullptr},
         review_case{"FieldMarkInALine", with(&findings::field_mark, std::size_t{2}), plain(), false, some, false,
                     "Line 2 of the edited text holds the byte 0xFE, a field mark, inside a line", nullptr},
@@ -108,11 +124,13 @@ INSTANTIATE_TEST_SUITE_P(
                     with_record_mark, false, nullptr, nullptr},
         review_case{"MarksConvertedAreForTheJoin", with(&findings::field_mark, std::size_t{1}), plain(), true,
                     some, false, nullptr, nullptr},
-        review_case{"HighBytesDropped", plain(), with(&findings::high), false, some, false, nullptr, dropped},
-        review_case{"HighBytesDroppedConverted", plain(), with(&findings::high), true, some, false, nullptr,
+        review_case{"HighBytesDropped", plain(), letters(), false, some, false, nullptr, dropped},
+        review_case{"HighBytesDroppedConverted", plain(), letters(), true, some, false, nullptr, dropped},
+        review_case{"LettersDroppedByteOrderMarkAdded", mark_alone(), letters(), true, some, false, nullptr, dropped},
+        review_case{"ByteOrderMarkOfTheRecordDropped", plain(), mark_alone(), false, with_record_mark, false, nullptr,
                     dropped},
-        review_case{"EverythingDeleted", with(&findings::empty), with(&findings::high), false, some, true, nullptr,
-                    emptied},
+        review_case{"ByteOrderMarkOfTheTextDropped", plain(), mark_alone(), true, some, false, nullptr, nullptr},
+        review_case{"EverythingDeleted", with(&findings::empty), letters(), false, some, true, nullptr, emptied},
         review_case{"OneEmptyLineLeft", plain(), plain(), true, some, true, nullptr, emptied},
         review_case{"EmptyRecordStaysEmpty", plain(), plain(), false, no_bytes, true, nullptr, nullptr}),
     testing_support::case_name);

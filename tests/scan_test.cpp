@@ -68,8 +68,10 @@ TEST(Scan, MarksOfAnotherEncodingAndBytesATextCannotKeep)
         EXPECT_FALSE(scan("plain\r\n", block).high);
         EXPECT_TRUE(scan("A\xfd", block).high);
         EXPECT_TRUE(scan("caf\xc3\xa9\r\n", block).high) << "a letter in UTF-8";
-        EXPECT_FALSE(scan("\xef\xbb\xbf" "ABC\r\n", block).high) << "a byte order mark alone";
-        EXPECT_TRUE(scan("\xef\xbb\xbf" "A\xc3\xa9", block).high);
+        EXPECT_TRUE(scan("\xef\xbb\xbf" "ABC\r\n", block).high);
+        EXPECT_FALSE(scan("\xef\xbb\xbf" "ABC\r\n", block).high_beyond_bom) << "a byte order mark alone";
+        EXPECT_TRUE(scan("\xef\xbb\xbf" "A\xc3\xa9", block).high_beyond_bom);
+        EXPECT_TRUE(scan("A\xef\xbb\xbf", block).high_beyond_bom) << "one that is no mark in front";
     }
 }
 
