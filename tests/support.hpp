@@ -2,6 +2,8 @@
 // Names are UTF-8 on every host, as the programs take them.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -56,10 +58,15 @@ private:
     std::filesystem::path path_;
 };
 
+// A test's own file; a write that fails fails the test, so that a setup
+// that went wrong is never taken for what the program did.
 inline void write_file(const std::string& name, const std::string& bytes)
 {
     std::ofstream out(host_path(name), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out)
+        ADD_FAILURE() << "cannot write the test's file " << name;
 }
 
 inline std::string read_file(const std::string& name)

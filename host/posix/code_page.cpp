@@ -93,7 +93,7 @@ bool charset_characters(const char* name, char32_t (&characters)[256]) noexcept
     bool single = true;
     for (unsigned b = 0; single && b < 256; ++b) {
         const unsigned char byte = static_cast<unsigned char>(b);
-        unsigned char wide[4];
+        unsigned char wide[4] = {};
         ::iconv(to_unicode, nullptr, nullptr, nullptr, nullptr);
         char* in = const_cast<char*>(reinterpret_cast<const char*>(&byte));
         char* out = reinterpret_cast<char*>(wide);
@@ -126,7 +126,7 @@ bool code_page_characters(unsigned number, char32_t (&characters)[256]) noexcept
     bool whole = to_unicode != reinterpret_cast<iconv_t>(-1) && from_unicode != reinterpret_cast<iconv_t>(-1);
     for (unsigned b = 0; whole && b < 256; ++b) {
         const unsigned char byte = static_cast<unsigned char>(b);
-        unsigned char wide[4], back = 0;
+        unsigned char wide[4] = {}, back = 0;
         whole = converted(to_unicode, &byte, 1, wide, sizeof wide) &&
                 converted(from_unicode, wide, sizeof wide, &back, 1) && back == byte;
         characters[b] = static_cast<char32_t>(wide[0]) << 24 | static_cast<char32_t>(wide[1]) << 16 |
