@@ -317,7 +317,8 @@ INSTANTIATE_TEST_SUITE_P(
     case_name);
 
 // A hangup or a request to terminate while the editor runs waits for the
-// editor; then nothing is written, and the message names the kept text.
+// editor; then nothing is written, and the message names the kept text and
+// the command that finishes the edit.
 TEST(Stops, WhileTheEditorRunsKeepTheEdit)
 {
     for (const char* sig : {"HUP", "TERM"}) {
@@ -332,6 +333,11 @@ TEST(Stops, WhileTheEditorRunsKeepTheEdit)
         EXPECT_EQ(o.err, kept_message("Stopped by a signal", dir / "rec", text));
         EXPECT_EQ(read_file(dir / "rec"), "A\xfe" "B\xfd" "C");
         EXPECT_EQ(read_file(text), "A\r\nB\xfd" "D\r\n");
+        // The command the message names finishes the edit.
+        o = edit(dir, {"--resume", text, dir / "rec"}, ":");
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(read_file(dir / "rec"), "A\xfe" "B\xfd" "D");
+        EXPECT_TRUE(nothing_left(dir));
     }
 }
 
