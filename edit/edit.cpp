@@ -668,11 +668,13 @@ findings resume(const char* text) noexcept
 {
     now.resumed = true;
     const char* named = folder_of(text);
+    now.name.folder = named;
     const char* folder = named != nullptr && *named != '\0' ? host::take_private_folder(named, "fmedit") : nullptr;
     if (folder == nullptr || !make_names(now.name, now.name.record, folder) ||
         !same_letters(host::base_name(now.name.text), host::base_name(text)) || !host::open_text(text).is_open() ||
         !read_settings())
         fatal("Text file ", text, " is no edit of record file ", now.name.record, " that fmedit kept");
+    std::free(const_cast<char*>(now.name.text));
     now.name.text = text;
     if (now.converting && !load_letters())
         textstream::exit(255);
