@@ -151,8 +151,8 @@ file open_update(const char* name) noexcept
 // drive; elsewhere the call is unknown (1) and nothing is held.  The range
 // is one byte far past any record's end, so that no other program's
 // reading or writing is kept from it.  A range another computer holds (21h)
-// is tried again each tick of the clock until it is free, or a stop is
-// noted.
+// is tried again each tick of the clock until it is free, or Ctrl-C is
+// pressed.
 file hold(const char* name, holding& how) noexcept
 {
     file f = dos_files::open_existing(name, 0);
@@ -180,10 +180,15 @@ file hold(const char* name, holding& how) noexcept
             how = holding::failed;
             return file();
         }
+        // The wait asks for the state of the keyboard (0Bh), where DOS
+        // looks for Ctrl-C whatever BREAK says.
         registers tick;
         tick.ax = 0x2c00;
         ::dos::int21(tick);
         for (registers now = tick; now.dx == tick.dx && !stopped();) {
+            registers keys;
+            keys.ax = 0x0b00;
+            ::dos::int21(keys);
             now.ax = 0x2c00;
             ::dos::int21(now);
         }
