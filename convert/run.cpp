@@ -28,12 +28,16 @@ void write_usage(textstream::ostream& out, const program& p) noexcept
     out << "\n";
 }
 
-void check_arguments(int argc, const program& p) noexcept
+void refuse_command_line(const program& p) noexcept
 {
-    if (argc == p.names + 1)
-        return;
     write_usage(cerr, p);
     textstream::exit(255);
+}
+
+void check_arguments(int argc, const program& p) noexcept
+{
+    if (argc != p.names + 1)
+        refuse_command_line(p);
 }
 
 // The program's name is the first word of its command line.

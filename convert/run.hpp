@@ -24,6 +24,10 @@ inline constexpr const char copy_notes[] =
 void write_usage(textstream::ostream& out, const program& p) noexcept;
 void write_version(textstream::ostream& out, const program& p) noexcept;
 
+// The usage text on standard error, and status 255: a command line that
+// cannot be taken.
+[[noreturn]] void refuse_command_line(const program& p) noexcept;
+
 // Each of these ends the process with status 255 when it fails.
 void check_arguments(int argc, const program& p) noexcept;
 void open_files(textstream::ifstream& source, textstream::ofstream& dest, char** argv) noexcept;

@@ -23,8 +23,8 @@ public:
 private:
     void end_line() noexcept;
 
-    unsigned char head_[9] {}; // the first bytes of the line, a CR at the end left out
-    std::size_t head_n_ = 0;   // how many of them, up to 9
+    unsigned char head_[8] {}; // the first bytes of the line, a CR at the end left out
+    std::size_t head_n_ = 0;   // how many of them, up to 8
     std::size_t length_ = 0;   // the bytes of the line so far, CR included
     bool after_cr_ = false;
     std::size_t fed_ = 0;      // bytes fed so far, up to 3

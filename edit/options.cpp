@@ -44,9 +44,8 @@ unsigned chosen_code_page(const char* option) noexcept
 
 // The options come before or after the record's name; "--" ends them, for
 // a record whose name starts with "-".  An option fmedit does not know, or
-// one without its value, is refused with the usage text (which a count of
-// no names shows); --help and --version answer on standard output, and
-// the run ends there.
+// one without its value, is refused with the usage text; --help and
+// --version answer on standard output, and the run ends there.
 command_line read_command_line(int argc, char** argv, const convert::program& p) noexcept
 {
     const char* option = nullptr;
@@ -73,7 +72,7 @@ command_line read_command_line(int argc, char** argv, const convert::program& p)
             resume = argv[++i];
         } else if (options && std::strcmp(a, "--resume") == 0) {
             say_line({"Option --resume needs the text of a kept edit"});
-            convert::check_arguments(0, p);
+            convert::refuse_command_line(p);
         } else if (options && (std::strcmp(a, "--help") == 0 || std::strcmp(a, "--version") == 0)) {
             if (a[2] == 'h')
                 convert::write_usage(textstream::cout, p);
@@ -82,10 +81,10 @@ command_line read_command_line(int argc, char** argv, const convert::program& p)
             textstream::exit(0);
         } else if (options && (std::strcmp(a, code_page_option) == 0 || std::strcmp(a, "--code-page=") == 0)) {
             say_line({"Option ", code_page_option, " needs a code page"});
-            convert::check_arguments(0, p);
+            convert::refuse_command_line(p);
         } else if (options && a[0] == '-' && a[1] != '\0') {
             say_line({"Unknown option ", a});
-            convert::check_arguments(0, p);
+            convert::refuse_command_line(p);
         } else {
             record = a;
             ++names;

@@ -12,13 +12,13 @@
 
 namespace host {
 
-// A handle of the host kept as a small move-only value; -1 while closed.
-// Destroying an open handle closes it and ignores the result, so a destructor
-// never fails: callers who care about the result call close() themselves.
 // Closes a handle of the host, by the host's one call for it: all that the
 // file class and close() need of each host.
 bool close_handle(std::intptr_t handle) noexcept;
 
+// A handle of the host kept as a small move-only value; -1 while closed.
+// Destroying an open handle closes it and ignores the result, so a destructor
+// never fails: callers who care about the result call close() themselves.
 class file {
 public:
     constexpr file() noexcept = default;

@@ -19,10 +19,6 @@ TEST(Text, IsNamedByTheRecordsEightThreeName)
     EXPECT_EQ(read_file(dir / "longname.dat"), "A\xfe" "B\xfd" "C");
 }
 
-} // namespace
-
-namespace {
-
 // An editor that is no .COM, .EXE or .BAT file, as given or on the PATH,
 // cannot be started, and leaves nothing: the command interpreter would say
 // so and end with 0, as if an editor had run.  EDIT, the editor without

@@ -55,7 +55,7 @@ TEST_P(Edit, PutsBackOnlyWhatJoinsIntoWhatWasShown)
     }
     const std::string text = kept_text(o.err);
     EXPECT_EQ(o.err, kept_message(message, record, text));
-    EXPECT_EQ(read_file(text), c.edited != nullptr ? std::string(c.edited) : shown(c.record));
+    EXPECT_EQ(read_file(text), c.edited);
     EXPECT_EQ(host_path(text).filename().u8string(), record_name + ".txt");
 }
 

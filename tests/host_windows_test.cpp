@@ -183,10 +183,10 @@ TEST(Hold, SaysWhetherTheRecordIsHeld)
     std::ofstream(dir / "rec") << "A";
     const std::string record = (dir / "rec").u8string();
     host::holding how = host::holding::failed;
-    host::file held = host::hold(record.c_str(), how);
+    host::file opened = host::hold(record.c_str(), how);
     EXPECT_EQ(static_cast<int>(how), static_cast<int>(host::holding::held));
-    EXPECT_TRUE(held.is_open());
-    held = host::file();
+    EXPECT_TRUE(opened.is_open());
+    opened = host::file();
     const host::win32::lock_file_call previous = host::win32::lock_file;
     host::win32::lock_file = failing_lock;
     const struct {
@@ -200,10 +200,10 @@ TEST(Hold, SaysWhetherTheRecordIsHeld)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
         lock_error = c.error;
-        held = host::hold(record.c_str(), how);
+        opened = host::hold(record.c_str(), how);
         EXPECT_EQ(static_cast<int>(how), static_cast<int>(c.how));
-        EXPECT_EQ(held.is_open(), c.open);
-        held = host::file();
+        EXPECT_EQ(opened.is_open(), c.open);
+        opened = host::file();
     }
     host::win32::lock_file = previous;
     std::filesystem::remove_all(dir);

@@ -273,8 +273,7 @@ const char* final_name(const char* name) noexcept
     return name;
 }
 
-// In TEMP, else TMP, else the current folder; two letters of prefix and
-// six of the run's own, an 8.3 name.
+// In TEMP, else TMP, else the current folder.
 const char* temporary_folder() noexcept
 {
     const char* base = variable("TEMP");
@@ -302,8 +301,9 @@ const char* disk_trouble() noexcept
     return words;
 }
 
-// A name already there (5) leads to another; any other error, a critical
-// one among them, ends the search at once.
+// Two letters of prefix and six of the run's own, an 8.3 name.  A name
+// already there (5) leads to another; any other error, a critical one
+// among them, ends the search at once.
 const char* make_private_folder(const char* prefix) noexcept
 {
     const char* base = temporary_folder();

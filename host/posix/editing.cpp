@@ -248,8 +248,7 @@ const char* final_name(const char* name) noexcept
     return real != nullptr ? real : name;
 }
 
-// TMPDIR names the folder for temporary files where it is set.  mkdtemp
-// gives the folder the bits 0700 less the umask, so they are set again.
+// TMPDIR names the folder for temporary files where it is set.
 const char* temporary_folder() noexcept
 {
     const char* base = variable("TMPDIR");
@@ -261,6 +260,8 @@ const char* disk_trouble() noexcept
     return nullptr;
 }
 
+// mkdtemp gives the folder the bits 0700 less the umask, so they are set
+// again.
 const char* make_private_folder(const char* prefix) noexcept
 {
     const char* base = temporary_folder();

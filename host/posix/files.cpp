@@ -74,7 +74,6 @@ bool seek_relative(const file& f, long offset) noexcept
     return ::lseek(fd(f), static_cast<off_t>(offset), SEEK_CUR) != -1;
 }
 
-// EINTR is not retried: the descriptor is gone whatever close() reports.
 bool is_char_device(const file& f) noexcept
 {
     struct stat st;

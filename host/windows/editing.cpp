@@ -10,6 +10,7 @@
 #include "host/windows/lock_file.hpp"
 #include "host/windows/replace_file.hpp"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -23,8 +24,8 @@ using namespace win32;
 
 namespace {
 
-volatile LONG noted = 0;
-volatile LONG editing = 0;
+std::atomic<LONG> noted{0};
+std::atomic<LONG> editing{0};
 
 // Every event of the console is noted, but for the keys that interrupt
 // while the editor runs: those reach every program of the console, and are
@@ -35,7 +36,7 @@ BOOL WINAPI note(DWORD event) noexcept
 {
     if ((event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) && editing != 0)
         return TRUE;
-    ::InterlockedExchange(&noted, 1);
+    noted.store(1);
     return TRUE;
 }
 
@@ -481,15 +482,15 @@ int run_command(const char* command, const char* argument) noexcept
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    ::InterlockedExchange(&editing, 1);
+    editing.store(1);
     const BOOL started = ::CreateProcessW(nullptr, wide, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
     std::free(wide);
     if (started == 0) {
-        ::InterlockedExchange(&editing, 0);
+        editing.store(0);
         return -1;
     }
     ::WaitForSingleObject(pi.hProcess, INFINITE);
-    ::InterlockedExchange(&editing, 0);
+    editing.store(0);
     DWORD code = 255;
     if (::GetExitCodeProcess(pi.hProcess, &code) == 0)
         code = 255;
