@@ -610,6 +610,21 @@ findings show(const host::file& record) noexcept
     return make_text(now.name.text);
 }
 
+// A new edit: a private folder for the text, the run's names in it, and
+// the record shown there, once a new record is known to be writable
+// beside the record.
+findings begin(const host::file& record) noexcept
+{
+    const char* folder = host::make_private_folder("fmedit");
+    if (folder == nullptr)
+        fatal("Cannot make a folder in ", host::temporary_folder(), " for the text of record file ", now.name.record);
+    if (!make_names(now.name, now.name.record, folder))
+        fatal("Not enough memory to edit record file ", now.name.record, "");
+    if (!can_write_beside())
+        fatal("Cannot write a new record file beside ", now.name.record, "");
+    return show(record);
+}
+
 // The settings of an earlier run, as write_settings() wrote them: false
 // when there are none, or they cannot be read.
 bool read_settings() noexcept
@@ -682,6 +697,8 @@ findings resume(const char* text) noexcept
     bool cannot_keep = false;
     if (!copy.is_open() || !take_in(copy, host::file(), cannot_keep) || cannot_keep)
         fatal("Cannot read the copy of record file ", now.name.record, " in the folder of its text");
+    if (!can_write_beside())
+        fatal("Cannot write a new record file beside ", now.name.record, "");
     const char* again = now.name.again;
     host::remove(again);
     const findings shown = make_text(again);
@@ -718,21 +735,7 @@ int run(int argc, char** argv, const convert::program& p) noexcept
             fatal("Cannot open record file ", now.name.record, " for input");
         if (!host::is_disk_file(record) || !host::open_write(now.name.record, 0, 0).is_open())
             fatal("Cannot open record file ", now.name.record, " for output");
-        if (line.resume != nullptr) {
-            shown = resume(line.resume);
-            if (!can_write_beside())
-                fatal("Cannot write a new record file beside ", now.name.record, "");
-        }
-        const char* folder = line.resume != nullptr ? nullptr : host::make_private_folder("fmedit");
-        if (line.resume == nullptr && folder == nullptr)
-            fatal("Cannot make a folder in ", host::temporary_folder(), " for the text of record file ",
-                  now.name.record);
-        if (line.resume == nullptr && !make_names(now.name, now.name.record, folder))
-            fatal("Not enough memory to edit record file ", now.name.record, "");
-        if (line.resume == nullptr && !can_write_beside())
-            fatal("Cannot write a new record file beside ", now.name.record, "");
-        if (line.resume == nullptr)
-            shown = show(record);
+        shown = line.resume != nullptr ? resume(line.resume) : begin(record);
     }
     if (host::stopped())
         stopped_before_the_editor();

@@ -121,7 +121,8 @@ bool code_page::in_charset(const char* name) noexcept
 // Each step maps as many bytes as the get area holds while the put area
 // has room for the longest character; only where one of them is empty or
 // nearly full do the bytes go through get and put, which read or write a
-// block.  The fields are counted only once a byte cannot be shown.
+// block.  The fields are counted only where the editor's set may lack a
+// character, to name the one that holds it.
 taken code_page::show(textstream::ifstream& record, textstream::ofstream& text) const noexcept
 {
     textstream::filebuf& in = *record.rdbuf();
@@ -137,7 +138,7 @@ taken code_page::show(textstream::ifstream& record, textstream::ofstream& text) 
             q += s.length;
         }
         if (p != in.gptr()) {
-            for (const unsigned char* f = in.gptr(); f != p; ++f)
+            for (const unsigned char* f = in.gptr(); editor_ != nullptr && f != p; ++f)
                 fields_before += *f == FIELD_MARK ? 1 : 0;
             in.gbump(static_cast<std::size_t>(p - in.gptr()));
             out.pbump(static_cast<std::size_t>(q - out.pptr()));

@@ -1,5 +1,6 @@
 #include "edit/show.hpp"
 
+#include "edit/message.hpp"
 #include "edit/say.hpp"
 #include "host/records.hpp"
 #include "textstream/console.hpp"
@@ -33,8 +34,10 @@ void show_byte(unsigned char b, const code_page* letters) noexcept
     for (std::size_t i = 0; i < n; ++i)
         cout.put(static_cast<char>(bytes[i]));
     if (n == 0) {
-        const char hex[] = {'<', "0123456789ABCDEF"[b >> 4], "0123456789ABCDEF"[b & 15], '>', '\0'};
-        cout << hex;
+        message hex;
+        hex << "<";
+        hex.number(b, 16, 2) << ">";
+        cout << hex.text;
     }
 }
 

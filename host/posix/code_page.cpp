@@ -1,9 +1,9 @@
 // The code page converter over iconv(3).
 #include "host/code_page.hpp"
+#include "host/processes.hpp"
 
 #include <cerrno>
 #include <clocale>
-#include <cstdlib>
 #include <initializer_list>
 #include <cstdio>
 #include <cstring>
@@ -61,10 +61,9 @@ const char* editor_charset() noexcept
     if (std::setlocale(LC_CTYPE, "") != nullptr)
         return as_editor_set(::nl_langinfo(CODESET));
     const char* name = nullptr;
-    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        const char* value = std::getenv(variable);
-        if (name == nullptr && value != nullptr && *value != '\0')
-            name = value;
+    for (const char* locale : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        if (name == nullptr)
+            name = variable(locale);
     }
     const char* dot = name != nullptr ? std::strchr(name, '.') : nullptr;
     if (dot == nullptr)
