@@ -11,6 +11,9 @@
 namespace convert {
 
 constexpr unsigned char FIELD_MARK = 0xFE;
+// The byte that ends a record in the database's own files: the converters
+// pass it through as any other byte, and fmedit keeps it from being typed.
+constexpr unsigned char RECORD_MARK = 0xFF;
 using textstream::LF;
 
 // What each byte becomes: itself, but for the one looked for.  A lookup

@@ -527,7 +527,7 @@ bool take_in(const host::file& record, const host::file& copy, bool& cannot_keep
         for (unsigned char b : {textstream::LF, textstream::CR, textstream::EOF_MARK})
             cannot_keep |= std::memchr(block, b, n) != nullptr;
         now.held.bytes = true;
-        now.held.record_mark |= std::memchr(block, 0xFF, n) != nullptr;
+        now.held.record_mark |= std::memchr(block, convert::RECORD_MARK, n) != nullptr;
         d.feed(block, n);
         failed |= copy.is_open() && host::write(copy, block, n) != got;
     }

@@ -1,5 +1,6 @@
 #include "edit/letters.hpp"
 
+#include "convert/copy.hpp"
 #include "edit/utf8.hpp"
 #include "host/code_page.hpp"
 
@@ -12,8 +13,8 @@ namespace {
 
 using textstream::LF;
 
-constexpr unsigned char FIELD_MARK = 0xFE;
-constexpr unsigned char RECORD_MARK = 0xFF;
+using convert::FIELD_MARK;
+using convert::RECORD_MARK;
 constexpr char32_t BYTE_ORDER_MARK = 0xFEFF;
 constexpr std::size_t characters_below_u10000 = 0x10000;
 

@@ -1,5 +1,6 @@
 #include "edit/scan.hpp"
 
+#include "convert/copy.hpp"
 #include "textstream/textrules.hpp"
 
 namespace edit {
@@ -8,10 +9,10 @@ using textstream::CR;
 using textstream::EOF_MARK;
 using textstream::LF;
 
-namespace {
+using convert::FIELD_MARK;
+using convert::RECORD_MARK;
 
-constexpr unsigned char FIELD_MARK = 0xFE;
-constexpr unsigned char RECORD_MARK = 0xFF;
+namespace {
 
 void first_at(std::size_t& where, std::size_t line) noexcept
 {

@@ -1,5 +1,7 @@
 #include "edit/show.hpp"
 
+#include "convert/copy.hpp"
+
 #include "edit/message.hpp"
 #include "edit/say.hpp"
 #include "host/records.hpp"
@@ -12,7 +14,7 @@ namespace {
 
 using textstream::cout;
 
-constexpr unsigned char FIELD_MARK = 0xFE;
+using convert::FIELD_MARK;
 
 void show_byte(unsigned char b, const code_page* letters) noexcept
 {
