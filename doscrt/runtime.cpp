@@ -162,21 +162,51 @@ void _Exit(int status) noexcept
     __builtin_unreachable();
 }
 
-// Memory that lasts until the program ends, for the few names a program
-// makes: taken from a pool of the zeroed data, never given back.
+namespace {
+
+// The pool that memory is taken from, in the zeroed data, and how much of
+// it is taken: each block between two words that give its size, the first
+// marked once the block is given back.
+unsigned char pool[2048];
+std::size_t used = 0;
+constexpr std::size_t given_back = 0x80000000u;
+
+std::size_t& word_at(std::size_t at) noexcept
+{
+    return *reinterpret_cast<std::size_t*>(pool + at);
+}
+
+} // namespace
+
+// Memory is taken from the pool a block after another, and comes back to
+// it only from its end: a block given back is returned once every block
+// taken after it is given back too, as the names of one record after
+// another are.
 void* malloc(std::size_t n) noexcept
 {
-    static unsigned char pool[2048];
-    static std::size_t used = 0;
     n = (n + 3) & ~static_cast<std::size_t>(3);
-    if (n > sizeof pool - used)
+    if (n > sizeof pool - used || sizeof pool - used - n < 2 * sizeof(std::size_t))
         return nullptr;
-    void* p = pool + used;
-    used += n;
+    word_at(used) = n;
+    word_at(used + sizeof(std::size_t) + n) = n;
+    void* p = pool + used + sizeof(std::size_t);
+    used += n + 2 * sizeof(std::size_t);
     return p;
 }
 
-void free(void*) noexcept {}
+void free(void* p) noexcept
+{
+    if (p == nullptr)
+        return;
+    word_at(static_cast<std::size_t>(static_cast<unsigned char*>(p) - pool) - sizeof(std::size_t)) |= given_back;
+    while (used > 0) {
+        const std::size_t n = word_at(used - sizeof(std::size_t));
+        const std::size_t start = used - n - 2 * sizeof(std::size_t);
+        if ((word_at(start) & given_back) == 0)
+            break;
+        used = start;
+    }
+}
 
 // The string functions are written with the string instructions, so that
 // the compiler cannot turn them into calls to themselves; memcpy moves four

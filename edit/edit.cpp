@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <new>
 
 namespace edit {
 
@@ -31,127 +32,155 @@ using convert::LF;
 using textstream::cerr;
 using textstream::ios;
 
-// The run: its names, and how far it has come.
-struct state {
-    names name;
-    bool fresh_made = false;        // whether the new record is there
-    host::file fresh_file;          // the new record while it is open
-    std::uint64_t shown_digest = 0; // of the copy of what was shown, as it was written
-    std::uint64_t text_digest = 0;  // of the text as it was shown
-    unsigned page = 0;              // the record's code page, 0 for none
-    const char* charset = nullptr;  // the editor's character set, nullptr for the record's bytes
-    bool converting = false;        // whether its text is in the editor's set
-    bool conflict = false;          // whether a marker line refuses the text
-    record_held held;               // what the record held beyond its text
-    bool resumed = false;           // whether the text is an edit that an earlier run kept
+// How the texts of a run are made and taken back: the same for each of
+// its records.
+struct rules {
+    unsigned page = 0;              // the records' code page, 0 for none
+    const char* charset = nullptr;  // the editor's character set, nullptr for the records' bytes
+    bool converting = false;        // whether a text is in the editor's set
+    bool conflict = false;          // whether a marker line refuses a text
+    code_page letters;
 };
 
-state now;
-code_page letters;
+// How a record's edit ended, as the run's last lines tell it.
+enum class ends { pending, shown, written, unchanged, kept, at_risk, written_but, not_edited };
 
-// What a failure leaves behind.  Before the editor has run there is no
-// edit to keep: the text's folder goes, and the record was never touched.
-// Once it has run, the text stays where the editor left it, with the copy
-// of what was shown beside it; a new record that was begun goes, unless
-// the record itself may be damaged or not in its place, and the new
-// record's bytes are the ones to put there.
-enum class leaves { nothing, edit, edit_and_new_record };
+// One record's edit: its names, what it held, and how far it has come.
+// What a failure leaves behind is decided from the progress alone.
+// Before the editor has run there is no edit to keep: the text's folder
+// goes (but for an edit taken up again, which stays as it was kept), and
+// the record was never touched.  Once it has run, the text stays where the
+// editor left it, with the copy of what was shown beside it; a new record
+// that was begun goes, unless its bytes are the ones to put in the
+// record's place (the record may be damaged, or not in its place).
+struct record_edit {
+    rules* how = nullptr;
+    names name;
+    host::file folder;              // its text's folder, held
+    findings shown;                 // what its text held as it was shown
+    std::uint64_t shown_digest = 0; // of the copy of what was shown, as it was written
+    std::uint64_t text_digest = 0;  // of the text as it was shown
+    record_held held;               // what the record held beyond its text
+    host::file fresh_file;          // the new record while it is open
+    bool resumed = false;           // whether the text is an edit that an earlier run kept
+    bool edited = false;            // whether the text may hold an edit to keep
+    bool fresh_made = false;        // whether a new record is begun beside the record
+    bool fresh_needed = false;      // whether the new record's bytes are the only whole ones
+    bool folder_lost = false;       // whether the text's folder was moved: nothing is done there
+    ends end = ends::pending;
+};
 
-// Every failure ends here, once its message is written.  An open file is
-// closed first: it cannot be removed on every host.  An edit taken up
-// again stays as it was kept, whatever fails before the record is written.
-[[noreturn]] void leave(leaves what) noexcept
+// Every failure of a record ends here, once its message is written: an
+// open file is closed first (it cannot be removed on every host), and what
+// stays is what the record's progress says.  False, for the caller to
+// return.
+bool ended(record_edit& r) noexcept
 {
-    if (now.fresh_file.is_open())
-        host::close(now.fresh_file);
-    if (what == leaves::nothing && now.name.folder != nullptr && !now.resumed)
-        host::remove_folder(now.name.folder);
-    if (what != leaves::nothing && now.name.joined != nullptr)
-        host::remove(now.name.joined);
-    if (what == leaves::edit && now.fresh_made)
-        host::remove(now.name.fresh);
-    textstream::exit(255);
+    if (r.fresh_file.is_open())
+        host::close(r.fresh_file);
+    if (!r.edited && r.name.folder != nullptr && !r.resumed)
+        host::remove_folder(r.folder, r.name.folder);
+    if (r.edited && r.name.joined != nullptr && !r.folder_lost)
+        host::remove(r.name.joined);
+    if (r.edited && r.fresh_made && !r.fresh_needed)
+        host::remove(r.name.fresh);
+    r.folder = host::file();
+    r.end = !r.edited ? ends::not_edited : r.fresh_needed ? ends::at_risk : ends::kept;
+    return false;
 }
 
-// A failure's message: what failed, in the parts given, and what the host
-// said of the disk meanwhile, if anything.
-template <class... Parts>
-[[noreturn]] void fatal(const Parts&... parts) noexcept
+// A failure's message: what failed, in the parts given, what the host said
+// of the disk meanwhile, if anything, and, once there is an edit to keep,
+// where it is and the command that goes on with it.
+bool fail(record_edit& r, std::initializer_list<const char*> parts) noexcept
 {
     const char* trouble = host::disk_trouble();
-    say_line({parts..., trouble != nullptr ? ": " : "", trouble != nullptr ? trouble : ""});
-    leave(leaves::nothing);
+    const char* why = trouble != nullptr ? ": " : "";
+    if (trouble == nullptr)
+        trouble = "";
+    if (r.edited)
+        say_line(parts, {why, trouble, "; record file ", r.name.record, " is unchanged, the edited text is kept in ",
+                         r.name.text, "; to finish it: fmedit --resume ", r.name.text, " ", r.name.record});
+    else
+        say_line(parts, {why, trouble});
+    return ended(r);
 }
 
-[[noreturn]] void stopped_before_the_editor() noexcept
+bool stopped(record_edit& r) noexcept
 {
-    fatal("Stopped by ", host::stop_name(), "; record file ", now.name.record, " is unchanged");
+    if (r.edited)
+        return fail(r, {"Stopped by ", host::stop_name()});
+    return fail(r, {"Stopped by ", host::stop_name(), "; record file ", r.name.record, " is unchanged"});
 }
 
-// Once the editor has run, no failure loses the edit, and the message says
-// where it is, and the command that goes on with it.
-template <class... Parts>
-[[noreturn]] void kept(const Parts&... parts) noexcept
+// Nothing is edited after all: the text is as it was shown.
+bool nothing_edited(record_edit& r, const char* why, const char* editor, const char* after) noexcept
 {
-    const char* trouble = host::disk_trouble();
-    say_line({parts..., trouble != nullptr ? ": " : "", trouble != nullptr ? trouble : "", "; record file ",
-              now.name.record, " is unchanged, the edited text is kept in ", now.name.text,
-              "; to finish it: fmedit --resume ", now.name.text, " ", now.name.record});
-    leave(leaves::edit);
-}
-
-[[noreturn]] void stopped() noexcept
-{
-    kept("Stopped by ", host::stop_name(), "");
+    if (r.resumed)
+        return fail(r, {why, editor, after});
+    r.edited = false;
+    return fail(r, {why, editor, after, "; record file ", r.name.record, " is unchanged"});
 }
 
 // Another program wrote the record after its text was made: writing the
 // edit would undo that change, so nothing is written.
-[[noreturn]] void changed_meanwhile() noexcept
+bool changed_meanwhile(record_edit& r) noexcept
 {
-    say_line({"Record file ", now.name.record,
-              " was changed by another program while it was edited; the edited text is kept in ", now.name.text});
-    leave(leaves::edit);
+    say_line({"Record file ", r.name.record,
+              " was changed by another program while it was edited; the edited text is kept in ", r.name.text});
+    return ended(r);
 }
 
 // The writing into the record itself failed part way: the record may be
 // damaged, and its new bytes and its old ones are both kept.
-[[noreturn]] void damaged() noexcept
+bool damaged(record_edit& r) noexcept
 {
-    say_line({"Cannot write the new record into record file ", now.name.record,
-              ", which may be damaged; its complete new bytes are kept in ", now.name.fresh, ", its old bytes in ",
-              now.name.shown, ", the edited text in ", now.name.text});
-    leave(leaves::edit_and_new_record);
+    say_line({"Cannot write the new record into record file ", r.name.record,
+              ", which may be damaged; its complete new bytes are kept in ", r.name.fresh, ", its old bytes in ",
+              r.name.shown, ", the edited text in ", r.name.text});
+    r.fresh_needed = true;
+    return ended(r);
 }
 
 // The old record went aside and could not be given its name back, nor
 // could the new one take it: both are kept, and the message says where.
-[[noreturn]] void not_in_place() noexcept
+bool not_in_place(record_edit& r) noexcept
 {
-    say_line({"Record file ", now.name.record, " is not in its place: its old bytes are in ", now.name.aside,
-              ", its complete new bytes in ", now.name.fresh, ", the edited text in ", now.name.text});
-    leave(leaves::edit_and_new_record);
+    say_line({"Record file ", r.name.record, " is not in its place: its old bytes are in ", r.name.aside,
+              ", its complete new bytes in ", r.name.fresh, ", the edited text in ", r.name.text});
+    r.fresh_needed = true;
+    return ended(r);
 }
 
 // The new record is in place, but a last step of putting it there failed:
 // the record is written, and the message says what is left undone.
-[[noreturn]] void written_but(const char* what, const char* where) noexcept
+bool written_but(record_edit& r, const char* what, const char* where) noexcept
 {
-    say_line({"Record file ", now.name.record, " is written, but ", what, where});
-    now.fresh_made = false;
-    now.resumed = false;
-    leave(leaves::nothing);
+    say_line({"Record file ", r.name.record, " is written, but ", what, where});
+    r.edited = r.resumed = r.fresh_made = false;
+    ended(r);
+    r.end = ends::written_but;
+    return false;
 }
 
-// An editor that failed, or that could not be started, with its text as it
-// was shown: there is no edit to keep, but for one taken up again.
-[[noreturn]] void nothing_edited(const char* editor, bool started) noexcept
+// The editor, or a program it left running, moved the text's folder or
+// put another in its place: what is under its name now is no longer this
+// run's, and nothing more is read or written there.
+bool folder_moved(record_edit& r) noexcept
 {
-    if (now.resumed)
-        kept(started ? "Editor " : "Cannot start editor ", editor, started ? " failed" : "");
-    say_line({started ? "Editor " : "Cannot start editor ", editor, started ? " failed" : "", "; record file ",
-              now.name.record, " is unchanged"});
-    leave(leaves::nothing);
+    say_line({"The folder ", r.name.folder, " of the edited text was moved or replaced while it was edited; "
+              "record file ", r.name.record, " is unchanged"});
+    r.folder_lost = true;
+    return ended(r);
+}
+
+// A text that cannot be read once the editor has run: a stop on the way
+// counts as what it is.
+bool unreadable(record_edit& r) noexcept
+{
+    if (host::stopped())
+        return stopped(r);
+    return fail(r, {"Cannot read the edited text"});
 }
 
 // The editor the user chose: VISUAL, else EDITOR, an empty one counting as
@@ -165,64 +194,56 @@ const char* chosen_editor() noexcept
     return host::plain_editor();
 }
 
-// True when the copy of what was shown still holds what was written into
-// it: the editor's command may have run over every file of the text's
-// folder, and an edit compared with a rewritten copy could be taken for
-// no edit at all.
-bool shown_intact() noexcept
+// True when a file still holds the bytes whose digest was taken of it.
+bool as_digested(const char* name, std::uint64_t digested) noexcept
 {
     std::uint64_t value = 0;
-    return digest_of(now.name.shown, value) && value == now.shown_digest;
+    return digest_of(name, value) && value == digested;
 }
 
 // Asks the user a question on the terminal: true when the answer, one key
 // where the host asks so and else the line typed, is y or yes in any case,
 // blanks around it left out.  What was typed before the question is
 // thrown away, and the line is read a byte at a time, so that nothing
-// after it is taken from the input.  A stop while it waits ends the run
-// with the edit kept; the end of the input is a no.
+// after it is taken from the input.  The end of the input, or a stop while
+// it waits, is a no; the caller looks for the stop.
 bool asked(const char* question) noexcept
 {
     host::forget_typed_ahead();
     cerr << question;
     cerr.flush();
     char c = 0;
-    bool yes = false;
-    if (host::answers_take_one_key()) {
-        yes = host::read_answer(c) && (c == 'y' || c == 'Y');
-    } else {
-        char answer[4] = {};
-        std::size_t n = 0;
-        bool fits = true;
-        while (host::read_answer(c) && c != '\n') {
-            if (c == ' ' || c == '\t' || c == '\r')
-                continue;
-            fits = fits && n < sizeof answer - 1;
-            if (fits)
-                answer[n++] = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-        }
-        yes = c == '\n' && fits && (std::strcmp(answer, "y") == 0 || std::strcmp(answer, "yes") == 0);
+    if (host::answers_take_one_key())
+        return host::read_answer(c) && (c == 'y' || c == 'Y') && !host::stopped();
+    char answer[4] = {};
+    std::size_t n = 0;
+    bool fits = true;
+    while (host::read_answer(c) && c != '\n') {
+        if (c == ' ' || c == '\t' || c == '\r')
+            continue;
+        fits = fits && n < sizeof answer - 1;
+        if (fits)
+            answer[n++] = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     }
-    if (host::stopped())
-        stopped();
-    return yes;
+    return c == '\n' && fits && (std::strcmp(answer, "y") == 0 || std::strcmp(answer, "yes") == 0) &&
+           !host::stopped();
 }
 
 // The edited text joined as fmjoin joins it, but for one final line end,
 // which is taken away: it ends the last line, and stands for no field
 // mark.  The join goes into the text's folder, whatever becomes of it.  A
-// converted text that cannot be joined is refused, with the line that
-// stopped it; what was joined goes.  emptied tells whether the join has
-// no bytes at all.
-const char* join_edit(bool& emptied) noexcept
+// converted text that cannot be joined is refused, in why, with the line
+// that stopped it; what was joined goes.  emptied tells whether the join
+// has no bytes at all.
+bool join_edit(record_edit& r, bool& emptied, const char*& why) noexcept
 {
     textstream::ifstream text;
-    text.open(now.name.text);
+    text.open(r.name.text);
     textstream::ofstream out;
-    out.open(now.name.joined, ios::out | ios::noreplace);
+    out.open(r.name.joined, ios::out | ios::noreplace);
     taken how;
-    if (text && out && now.converting)
-        how = letters.join(text, out, now.held.record_mark);
+    if (text && out && r.how->converting)
+        how = r.how->letters.join(text, out, r.held.record_mark);
     else if (text && out)
         convert::copy<LF, FIELD_MARK, true>(text, out);
     const bool unread = !text.is_open() || text.bad();
@@ -232,158 +253,129 @@ const char* join_edit(bool& emptied) noexcept
     out.close();
     unwritten |= !out;
     if (unread)
-        kept("Cannot read the edited text", "", "");
+        return unreadable(r);
     if (unwritten)
-        kept("Cannot write the new record in the folder ", now.name.folder, "");
+        return fail(r, {"Cannot write the new record in the folder ", r.name.folder});
     if (how.how == taken::kind::whole) {
-        host::file joined = host::open_read(now.name.joined);
+        host::file joined = host::open_read(r.name.joined);
         unsigned char first = 0;
         const long got = joined.is_open() ? host::read(joined, &first, 1) : -1;
+        joined = host::file();
         if (got < 0)
-            kept("Cannot read the edited text", "", "");
+            return unreadable(r);
         emptied = got == 0;
-        return nullptr;
+        return true;
     }
     if (made)
-        host::remove(now.name.joined);
-    return stopped_join(how, now.page, now.charset);
+        host::remove(r.name.joined);
+    why = stopped_join(how, r.how->page, r.how->charset);
+    return true;
 }
 
-// True when the edited text joins into what was shown.  Files are closed
-// on return: an open file cannot be removed on every host.
-bool unchanged() noexcept
+// Whether the edited text joins into what was shown, in same.  Files are
+// closed on return: an open file cannot be removed on every host.
+bool unchanged(record_edit& r, bool& same) noexcept
 {
-    host::file edited = host::open_read(now.name.joined);
-    host::file shown = host::open_read(now.name.shown);
+    host::file edited = host::open_read(r.name.joined);
+    host::file shown = host::open_read(r.name.shown);
     bool failed = !edited.is_open() || !shown.is_open();
-    const bool same = !failed && same_bytes(edited, shown, failed);
-    if (failed)
-        kept("Cannot read the edited text", "", "");
-    return same;
+    same = !failed && same_bytes(edited, shown, failed);
+    edited = host::file();
+    shown = host::file();
+    return !failed || unreadable(r);
 }
 
-// An editor that failed, or that could not be started (the shell's 126 and
-// 127 say so), leaves nothing when its text still joins into what was
-// shown: there is no edit to keep.  Otherwise the text is kept, as after
-// any failure once the editor has run.
-[[noreturn]] void editor_failed(const char* editor, int status, const findings& shown) noexcept
+// Why the edited text cannot stand for the record, in why, or nullptr
+// once it is joined; question is set where the user may have it written
+// all the same.  What is refused outright comes first, so that a question
+// is asked only of a text that nothing else refuses.
+bool reviewed(record_edit& r, findings& edited, const char*& why, const char*& question) noexcept
 {
-    findings edited;
-    bool emptied = false;
-    const bool as_shown = scan_text(now.name.text, edited) &&
-                          refusal(edited, shown, now.converting, now.held) == nullptr && join_edit(emptied) == nullptr &&
-                          unchanged();
-    if (!as_shown) {
-        host::remove(now.name.joined);
-        kept("Editor ", editor, " failed");
-    }
-    nothing_edited(editor, status >= 0 && status != 126 && status != 127);
-}
-
-// The editor, or a program it left running, moved the text's folder or
-// put another in its place: what is under its name now is no longer this
-// run's, and nothing more is read or written there.
-[[noreturn]] void folder_moved() noexcept
-{
-    say_line({"The folder ", now.name.folder, " of the edited text was moved or replaced while it was edited; "
-              "record file ", now.name.record, " is unchanged"});
-    leave(leaves::edit);
-}
-
-// Why a merge's conflict is not resolved yet: the first line of the text
-// that is one of git's conflict markers; nullptr when there is none.
-const char* unresolved() noexcept
-{
+    question = why = nullptr;
+    if (!scan_text(r.name.text, edited))
+        return unreadable(r);
+    why = refusal(edited, r.shown, r.how->converting, r.held);
     std::size_t line = 0;
-    if (!first_marker(now.name.text, line)) {
-        if (host::stopped())
-            stopped();
-        kept("Cannot read the edited text", "", "");
+    if (why == nullptr && r.how->conflict) {
+        if (!first_marker(r.name.text, line))
+            return unreadable(r);
+        why = line == 0 ? nullptr : marker_left(line);
     }
-    return line == 0 ? nullptr : marker_left(line);
-}
-
-// Why the edited text cannot stand for the record, or nullptr once it is
-// joined; question is set where the user may have it written all the
-// same.  What is refused outright comes first, so that a question is
-// asked only of a text that nothing else refuses.
-const char* reviewed(const findings& shown, findings& edited, const char*& question) noexcept
-{
-    question = nullptr;
-    if (!scan_text(now.name.text, edited)) {
-        if (host::stopped())
-            stopped();
-        kept("Cannot read the edited text", "", "");
-    }
-    const char* why = refusal(edited, shown, now.converting, now.held);
-    if (why == nullptr && now.conflict)
-        why = unresolved();
     if (why != nullptr)
-        return why;
+        return true;
     bool emptied = false;
-    why = join_edit(emptied);
-    if (why != nullptr)
-        return why;
-    return doubt(edited, shown, now.converting, emptied, now.held, question);
+    if (!join_edit(r, emptied, why))
+        return false;
+    if (why == nullptr)
+        why = doubt(edited, r.shown, r.how->converting, emptied, r.held, question);
+    return true;
 }
 
 // A refused text is kept, but for one that is still the text as it was
 // shown (a conflict's markers left as they were, when the user gave up):
 // that is no edit, and nothing is left.
-[[noreturn]] void refused(const char* why) noexcept
+bool refused(record_edit& r, const char* why) noexcept
 {
-    std::uint64_t value = 0;
-    if (!digest_of(now.name.text, value) || value != now.text_digest)
-        kept(why, "", "");
-    say_line({why, "; record file ", now.name.record, " is unchanged"});
-    leave(leaves::nothing);
+    if (!as_digested(r.name.text, r.text_digest))
+        return fail(r, {why});
+    return nothing_edited(r, why, "", "");
 }
 
-// Runs the editor until it saves a text that can stand for the record, and
-// joins it: on a terminal the user may edit a refused text again, or have
-// a text that may not be what was meant written all the same.
-void edit_text(const findings& shown) noexcept
+// What came of a run of the editor on the record's text, with its exit
+// status: on a terminal the user may edit a refused text again, or have a
+// text that may not be what was meant written all the same, until the
+// text is joined.  An editor that failed, or that could not be started
+// (the shell's 126 and 127 say so), leaves nothing when the text is still
+// as it was shown: there is no edit to keep.
+bool edit_text(record_edit& r, const char* editor, int status) noexcept
 {
-    const char* editor = chosen_editor();
-    // As git takes it, ":" is an editor that changes nothing.
-    const bool none = std::strcmp(editor, ":") == 0;
     for (;;) {
-        textstream::cout.flush();
-        const int status = none ? 0 : host::run_command(editor, now.name.text);
+        r.edited = true;
         if (host::stopped())
-            stopped();
-        if (!host::folder_in_place(now.name.folder))
-            folder_moved();
+            return stopped(r);
+        if (!host::folder_in_place(r.folder, r.name.folder))
+            return folder_moved(r);
+        const bool started = status >= 0 && status != 126 && status != 127;
+        if (status != 0 && !as_digested(r.name.text, r.text_digest))
+            return fail(r, {"Editor ", editor, " failed"});
         if (status != 0)
-            editor_failed(editor, status, shown);
+            return nothing_edited(r, started ? "Editor " : "Cannot start editor ", editor, started ? " failed" : "");
         findings edited;
         const char* question = nullptr;
-        const char* why = reviewed(shown, edited, question);
+        const char* why = nullptr;
+        if (!reviewed(r, edited, why, question))
+            return false;
         if (why == nullptr)
-            return;
+            return true;
         if (edited.ctrl_z != 0 && host::editors_stop_at_ctrl_z())
-            kept("The edited text holds a Ctrl-Z, after which DOS editors read nothing: it is not edited again", "", "");
+            return fail(r, {"The edited text holds a Ctrl-Z, after which DOS editors read nothing: it is not edited again"});
         if (!host::can_ask())
-            refused(why);
+            return refused(r, why);
         say_line({why});
         if (question != nullptr && asked(question))
-            return;
-        host::remove(now.name.joined);
-        if (!asked("Edit the text again (y/n)? "))
-            refused(why);
+            return true;
+        host::remove(r.name.joined);
+        const bool again = !host::stopped() && asked("Edit the text again (y/n)? ");
+        if (host::stopped())
+            return stopped(r);
+        if (!again)
+            return refused(r, why);
+        textstream::cout.flush();
+        status = host::run_command(editor, &r.name.text, 1);
     }
 }
 
-// True when the file record has open, from its start, still holds exactly
-// what was shown; a record that cannot be read fails the run.
-bool still_as_shown(const host::file& record) noexcept
+// True when the file record has open, from its start, still holds
+// exactly what was shown; a record that cannot be read, or that another
+// program wrote, goes no further.
+bool still_as_shown(record_edit& r, const host::file& record) noexcept
 {
-    host::file shown = host::open_read(now.name.shown);
+    host::file shown = host::open_read(r.name.shown);
     bool failed = !shown.is_open();
     const bool same = !failed && same_bytes(record, shown, failed);
     if (failed)
-        kept("Cannot read record file ", now.name.record, "");
-    return same;
+        return fail(r, {"Cannot read record file ", r.name.record});
+    return same || changed_meanwhile(r);
 }
 
 // The new record, complete and on the disk beside the record, is written
@@ -393,31 +385,32 @@ bool still_as_shown(const host::file& record) noexcept
 // record is cut where they end.  Should the writing still fail, the
 // complete new record stays beside it and the old one in the text's
 // folder, and the message names both.
-void write_in_place() noexcept
+bool write_in_place(record_edit& r) noexcept
 {
-    host::file record = host::open_update(now.name.target);
+    host::file record = host::open_update(r.name.target);
     if (!record.is_open())
-        kept("Cannot put the new record in place of ", now.name.record, "");
-    if (!still_as_shown(record))
-        changed_meanwhile();
+        return fail(r, {"Cannot put the new record in place of ", r.name.record});
+    if (!still_as_shown(r, record))
+        return false;
     if (host::stopped())
-        stopped();
-    now.fresh_file = host::open_read(now.name.fresh);
-    if (!now.fresh_file.is_open())
-        kept("Cannot put the new record in place of ", now.name.record, "");
-    const host::write_over room = host::ready_to_write_over(record, now.fresh_file);
+        return stopped(r);
+    r.fresh_file = host::open_read(r.name.fresh);
+    if (!r.fresh_file.is_open())
+        return fail(r, {"Cannot put the new record in place of ", r.name.record});
+    const host::write_over room = host::ready_to_write_over(record, r.fresh_file);
     if (room == host::write_over::no_room)
-        kept("The disk of record file ", now.name.record, " has no room for the new record");
+        return fail(r, {"The disk of record file ", r.name.record, " has no room for the new record"});
     if (room != host::write_over::ready)
-        kept("Cannot put the new record in place of ", now.name.record, "");
-    bool ok = copy_bytes(now.fresh_file, record, false) == copied::whole && host::cut_here(record) &&
+        return fail(r, {"Cannot put the new record in place of ", r.name.record});
+    bool ok = copy_bytes(r.fresh_file, record, false) == copied::whole && host::cut_here(record) &&
               host::flush_to_disk(record);
     ok = host::close(record) && ok;
-    host::close(now.fresh_file);
+    host::close(r.fresh_file);
     if (!ok)
-        damaged();
-    host::remove(now.name.fresh);
-    now.fresh_made = false;
+        return damaged(r);
+    host::remove(r.name.fresh);
+    r.fresh_made = false;
+    return true;
 }
 
 // The record is written anew beside itself and on the disk before it
@@ -425,87 +418,112 @@ void write_in_place() noexcept
 // all the old one had but its bytes, and else by writing into the old one.
 // Until then the old record is whole, whatever fails or stops the run, and
 // it must still hold what was shown when the new one is ready.
-void put_in_place() noexcept
+bool put_in_place(record_edit& r) noexcept
 {
-    host::file edited = host::open_read(now.name.joined);
+    host::file edited = host::open_read(r.name.joined);
     if (!edited.is_open())
-        kept("Cannot read the edited text", "", "");
-    now.fresh_file = host::open_write(now.name.fresh, host::create | host::exclusive, 0600);
-    if (!now.fresh_file.is_open())
-        kept("Cannot write a new record file beside ", now.name.record, "");
-    now.fresh_made = true;
-    const copied how = copy_bytes(edited, now.fresh_file, true);
+        return unreadable(r);
+    r.fresh_file = host::open_write(r.name.fresh, host::create | host::exclusive, 0600);
+    if (!r.fresh_file.is_open())
+        return fail(r, {"Cannot write a new record file beside ", r.name.record});
+    r.fresh_made = true;
+    const copied how = copy_bytes(edited, r.fresh_file, true);
+    edited = host::file();
     if (how == copied::stopped)
-        stopped();
+        return stopped(r);
     if (how == copied::read_failed)
-        kept("Cannot read the edited text", "", "");
-    if (how != copied::whole || !host::flush_to_disk(now.fresh_file))
-        kept("Cannot write a new record file beside ", now.name.record, "");
+        return unreadable(r);
+    if (how != copied::whole || !host::flush_to_disk(r.fresh_file))
+        return fail(r, {"Cannot write a new record file beside ", r.name.record});
     // From the last comparison until the new record is in place no other
     // run gets here: one that does waits, and then finds the record
     // changed.
     host::holding holding = host::holding::held;
-    const host::file held = host::hold(now.name.target, holding);
+    const host::file held = host::hold(r.name.target, holding);
     if (host::stopped())
-        stopped();
+        return stopped(r);
     if (holding == host::holding::failed)
-        kept("Cannot hold record file ", now.name.record, " against another run of fmedit, which may be writing it");
+        return fail(r, {"Cannot hold record file ", r.name.record, " against another run of fmedit, which may be writing it"});
     // A FIFO, a device or a folder that another program put in the
     // record's place is opened without waiting, or not at all, and is no
     // record.
-    host::file record = host::open_record(now.name.target);
-    if (!record.is_open() && !host::is_folder(now.name.target))
-        kept("Cannot open record file ", now.name.record, " again to put the new record in its place");
+    host::file record = host::open_record(r.name.target);
+    if (!record.is_open() && !host::is_folder(r.name.target))
+        return fail(r, {"Cannot open record file ", r.name.record, " again to put the new record in its place"});
     if (!host::is_disk_file(record))
-        changed_meanwhile();
-    const bool whole = host::ready_to_replace(record, now.fresh_file, now.name.target);
-    if (!host::close(now.fresh_file))
-        kept("Cannot write a new record file beside ", now.name.record, "");
-    if (!still_as_shown(record))
-        changed_meanwhile();
+        return changed_meanwhile(r);
+    const bool whole = host::ready_to_replace(record, r.fresh_file, r.name.target);
+    if (!host::close(r.fresh_file))
+        return fail(r, {"Cannot write a new record file beside ", r.name.record});
+    if (!still_as_shown(r, record))
+        return false;
     record = host::file();
     if (host::stopped())
-        stopped();
-    const host::replaced put = whole ? host::replace(now.name.fresh, now.name.target, now.name.aside) : host::replaced::unchanged;
+        return stopped(r);
+    const host::replaced put = whole ? host::replace(r.name.fresh, r.name.target, r.name.aside) : host::replaced::unchanged;
     if (put == host::replaced::aside)
-        not_in_place();
+        return not_in_place(r);
     if (put == host::replaced::unchanged_bare)
-        kept("Cannot put the new record in place of ", now.name.record,
-             ", nor give it back its attributes (read-only, hidden, system)");
+        return fail(r, {"Cannot put the new record in place of ", r.name.record,
+                    ", nor give it back its attributes (read-only, hidden, system)"});
     if (put == host::replaced::old_left)
-        written_but("its old bytes are left in ", now.name.aside);
+        return written_but(r, "its old bytes are left in ", r.name.aside);
     if (put == host::replaced::bare)
-        written_but("its attributes (read-only, hidden, system) could not be given to it", "");
-    if (put == host::replaced::done)
-        now.fresh_made = false;
-    else
-        write_in_place();
+        return written_but(r, "its attributes (read-only, hidden, system) could not be given to it", "");
+    if (put != host::replaced::done)
+        return write_in_place(r);
+    r.fresh_made = false;
+    return true;
+}
+
+// The joined edit compared with what was shown, and put in the record's
+// place unless it is the same.  The copy of what was shown must still be
+// as it was written: the editor's command may have run over every file of
+// the text's folder, and an edit compared with a rewritten copy could be
+// taken for no edit at all.
+void finish(record_edit& r) noexcept
+{
+    if (!as_digested(r.name.shown, r.shown_digest)) {
+        fail(r, {"The copy of what record file ", r.name.record, " held when it was shown was changed in the text's folder"});
+        return;
+    }
+    bool same = false;
+    if (!unchanged(r, same))
+        return;
+    if (!same && host::stopped()) {
+        stopped(r);
+        return;
+    }
+    if (!same && !put_in_place(r))
+        return;
+    host::remove_folder(r.folder, r.name.folder);
+    r.end = same ? ends::unchanged : ends::written;
 }
 
 // True when a new file can be made beside the record, as its new record
 // will be: a folder that may not be written, or a disk that is
 // write-protected, is found out before anything is edited.
-bool can_write_beside() noexcept
+bool can_write_beside(const record_edit& r) noexcept
 {
-    if (!host::open_write(now.name.fresh, host::create | host::exclusive, 0600).is_open())
+    if (!host::open_write(r.name.fresh, host::create | host::exclusive, 0600).is_open())
         return false;
-    host::remove(now.name.fresh);
+    host::remove(r.name.fresh);
     return true;
 }
 
-// The letters of the record's code page in the editor's character set;
+// The letters of the records' code page in the editor's character set;
 // false, with a message, when the host cannot convert them.
-bool load_letters() noexcept
+bool load_letters(rules& how) noexcept
 {
-    if (!letters.load(now.page)) {
+    if (!how.letters.load(how.page)) {
         message number;
-        number.number(now.page, 10, 1);
+        number.number(how.page, 10, 1);
         say_line({"Code page ", number.text,
                   " cannot be converted on this system; --code-page=none edits the record's bytes as they are"});
         return false;
     }
-    if (std::strcmp(now.charset, "UTF-8") != 0 && !letters.in_charset(now.charset)) {
-        say_line({"The editor's character set ", now.charset,
+    if (std::strcmp(how.charset, "UTF-8") != 0 && !how.letters.in_charset(how.charset)) {
+        say_line({"The editor's character set ", how.charset,
                   " cannot be converted on this system; a UTF-8 locale, or --code-page=none, edits the record"});
         return false;
     }
@@ -515,7 +533,7 @@ bool load_letters() noexcept
 // What a record holds as it is read, a block at a time, into its copy
 // (when copy is open): its digest and what it holds beyond its text; false
 // when it cannot be read or the copy written.
-bool take_in(const host::file& record, const host::file& copy, bool& cannot_keep) noexcept
+bool take_in(record_edit& r, const host::file& record, const host::file& copy, bool& cannot_keep) noexcept
 {
     bool failed = false;
     unsigned char block[textstream::filebuf::block];
@@ -526,12 +544,12 @@ bool take_in(const host::file& record, const host::file& copy, bool& cannot_keep
         const auto n = static_cast<std::size_t>(got);
         for (unsigned char b : {textstream::LF, textstream::CR, textstream::EOF_MARK})
             cannot_keep |= std::memchr(block, b, n) != nullptr;
-        now.held.bytes = true;
-        now.held.record_mark |= std::memchr(block, convert::RECORD_MARK, n) != nullptr;
+        r.held.bytes = true;
+        r.held.record_mark |= std::memchr(block, convert::RECORD_MARK, n) != nullptr;
         d.feed(block, n);
         failed |= copy.is_open() && host::write(copy, block, n) != got;
     }
-    now.shown_digest = d.value;
+    r.shown_digest = d.value;
     return !failed;
 }
 
@@ -539,18 +557,18 @@ bool take_in(const host::file& record, const host::file& copy, bool& cannot_keep
 // after the last field too, into name: what it holds, and its digest.
 // Files are closed before any failure is reported: an open file cannot be
 // removed on every host.
-findings make_text(const char* name) noexcept
+bool make_text(record_edit& r, const char* name) noexcept
 {
     textstream::ifstream from;
-    from.open(now.name.shown);
+    from.open(r.name.shown);
     textstream::ofstream text;
     text.open(name, ios::out | ios::noreplace);
     taken how;
     if (from && text) {
-        if (now.converting && host::text_mark())
+        if (r.how->converting && host::text_mark())
             text << "\xef\xbb\xbf";
-        if (now.converting)
-            how = letters.show(from, text);
+        if (r.how->converting)
+            how = r.how->letters.show(from, text);
         else
             convert::copy<FIELD_MARK, LF>(from, text);
         text.put(static_cast<char>(LF));
@@ -560,77 +578,75 @@ findings make_text(const char* name) noexcept
     from.close();
     text.close();
     if (copy_unread)
-        fatal("Cannot read the copy of record file ", now.name.record, " in the folder of its text");
+        return fail(r, {"Cannot read the copy of record file ", r.name.record, " in the folder of its text"});
     if (how.how != taken::kind::whole)
-        fatal("Record file ", now.name.record, not_shown(how, now.page, now.charset));
-    findings shown;
+        return fail(r, {"Record file ", r.name.record, not_shown(how, r.how->page, r.how->charset)});
     if (write_failed || !text)
-        fatal("Cannot write text file ", name, "");
-    if (!scan_text(name, shown) || !digest_of(name, now.text_digest)) {
-        if (host::stopped())
-            stopped_before_the_editor();
-        fatal("Cannot read text file ", name, "");
-    }
-    return shown;
+        return fail(r, {"Cannot write text file ", name});
+    if (scan_text(name, r.shown) && digest_of(name, r.text_digest))
+        return true;
+    if (host::stopped())
+        return stopped(r);
+    return fail(r, {"Cannot read text file ", name});
 }
 
 // How the text was made, beside it, so that a later run goes on with it
 // as this one would: the code page as the user names it, the editor's
 // character set ("-" for the record's bytes), and whether a marker line
 // refuses the text.
-bool write_settings() noexcept
+bool write_settings(const record_edit& r) noexcept
 {
     message m;
-    if (now.page == 0)
+    if (r.how->page == 0)
         m << "none";
     else
-        m.number(now.page, 10, 1);
-    m << " " << (now.converting ? now.charset : "-") << (now.conflict ? " conflict" : "") << "\n";
-    host::file f = host::open_write(now.name.settings, host::create | host::exclusive, 0600);
+        m.number(r.how->page, 10, 1);
+    m << " " << (r.how->converting ? r.how->charset : "-") << (r.how->conflict ? " conflict" : "") << "\n";
+    host::file f = host::open_write(r.name.settings, host::create | host::exclusive, 0600);
     const bool written = f.is_open() && host::write(f, m.text, m.n) == static_cast<long>(m.n);
     return host::close(f) && written;
 }
 
 // An exact copy of the record, what is shown, and the record's text made
 // from it, in the private folder, with how it was made.
-findings show(const host::file& record) noexcept
+bool show(record_edit& r, const host::file& record) noexcept
 {
-    host::file copy = host::open_write(now.name.shown, host::create | host::exclusive, 0600);
+    host::file copy = host::open_write(r.name.shown, host::create | host::exclusive, 0600);
     if (!copy.is_open())
-        fatal("Cannot write a copy of record file ", now.name.record, " in the folder of its text");
+        return fail(r, {"Cannot write a copy of record file ", r.name.record, " in the folder of its text"});
     bool cannot_keep = false;
-    const bool read = take_in(record, copy, cannot_keep);
+    const bool read = take_in(r, record, copy, cannot_keep);
     const bool written = host::close(copy) && read;
     if (!read)
-        fatal("Cannot read record file ", now.name.record, "");
+        return fail(r, {"Cannot read record file ", r.name.record});
     if (cannot_keep)
-        fatal("Record file ", now.name.record, " holds a CR, an LF or a Ctrl-Z, which its text cannot keep");
-    if (!written || !write_settings())
-        fatal("Cannot write a copy of record file ", now.name.record, " in the folder of its text");
-    return make_text(now.name.text);
+        return fail(r, {"Record file ", r.name.record, " holds a CR, an LF or a Ctrl-Z, which its text cannot keep"});
+    if (!written || !write_settings(r))
+        return fail(r, {"Cannot write a copy of record file ", r.name.record, " in the folder of its text"});
+    return make_text(r, r.name.text);
 }
 
-// A new edit: a private folder for the text, the run's names in it, and
+// A new edit: a private folder for the text, the record's names in it, and
 // the record shown there, once a new record is known to be writable
 // beside the record.
-findings begin(const host::file& record) noexcept
+bool begin(record_edit& r, const host::file& record) noexcept
 {
-    const char* folder = host::make_private_folder("fmedit");
+    const char* folder = host::make_private_folder("fmedit", r.folder);
     if (folder == nullptr)
-        fatal("Cannot make a folder in ", host::temporary_folder(), " for the text of record file ", now.name.record);
-    if (!make_names(now.name, now.name.record, folder))
-        fatal("Not enough memory to edit record file ", now.name.record, "");
-    if (!can_write_beside())
-        fatal("Cannot write a new record file beside ", now.name.record, "");
-    return show(record);
+        return fail(r, {"Cannot make a folder in ", host::temporary_folder(), " for the text of record file ", r.name.record});
+    if (!make_names(r.name, r.name.record, folder))
+        return fail(r, {"Not enough memory to edit record file ", r.name.record});
+    if (!can_write_beside(r))
+        return fail(r, {"Cannot write a new record file beside ", r.name.record});
+    return show(r, record);
 }
 
 // The settings of an earlier run, as write_settings() wrote them: false
 // when there are none, or they cannot be read.
-bool read_settings() noexcept
+bool read_settings(record_edit& r) noexcept
 {
     static char text[80];
-    host::file f = host::open_read(now.name.settings);
+    host::file f = host::open_read(r.name.settings);
     const long got = f.is_open() ? host::read(f, text, sizeof text - 1) : -1;
     if (got <= 0 || text[got - 1] != '\n')
         return false;
@@ -642,13 +658,14 @@ bool read_settings() noexcept
     char* rest = std::strchr(set, ' ');
     if (rest != nullptr)
         *rest++ = '\0';
-    now.conflict = rest != nullptr && std::strcmp(rest, "conflict") == 0;
+    rules& how = *r.how;
+    how.conflict = rest != nullptr && std::strcmp(rest, "conflict") == 0;
     unsigned page = 0;
     if (!code_page_named(text, page))
         return false;
-    now.page = page;
-    now.charset = std::strcmp(set, "-") == 0 ? nullptr : set;
-    now.converting = now.page != 0 && now.charset != nullptr;
+    how.page = page;
+    how.charset = std::strcmp(set, "-") == 0 ? nullptr : set;
+    how.converting = how.page != 0 && how.charset != nullptr;
     return true;
 }
 
@@ -679,81 +696,160 @@ const char* folder_of(const char* text) noexcept
 // run's, the copy of what was shown there is the record as it was shown,
 // and the text is made from it once more, beside the kept one, to know
 // what it held.  Nothing in the folder is changed if the run cannot go on.
-findings resume(const char* text) noexcept
+bool resume(record_edit& r, const char* text) noexcept
 {
-    now.resumed = true;
+    r.resumed = true;
     const char* named = folder_of(text);
-    now.name.folder = named;
-    const char* folder = named != nullptr && *named != '\0' ? host::take_private_folder(named, "fmedit") : nullptr;
-    if (folder == nullptr || !make_names(now.name, now.name.record, folder) ||
-        !same_letters(host::base_name(now.name.text), host::base_name(text)) || !host::open_text(text).is_open() ||
-        !read_settings())
-        fatal("Text file ", text, " is no edit of record file ", now.name.record, " that fmedit kept");
-    std::free(const_cast<char*>(now.name.text));
-    now.name.text = text;
-    if (now.converting && !load_letters())
-        textstream::exit(255);
-    host::file copy = host::open_read(now.name.shown);
+    r.name.folder = named;
+    const char* folder =
+        named != nullptr && *named != '\0' ? host::take_private_folder(named, "fmedit", r.folder) : nullptr;
+    if (folder == nullptr || !make_names(r.name, r.name.record, folder) ||
+        !same_letters(host::base_name(r.name.text), host::base_name(text)) || !host::open_text(text).is_open() ||
+        !read_settings(r))
+        return fail(r, {"Text file ", text, " is no edit of record file ", r.name.record, " that fmedit kept"});
+    // The text is named as the user named it, but for the folder's lead.
+    const char* base = host::base_name(text);
+    std::memcpy(const_cast<char*>(host::base_name(r.name.text)), base, std::strlen(base));
+    if (r.how->converting && !load_letters(*r.how))
+        return ended(r);
+    host::file copy = host::open_read(r.name.shown);
     bool cannot_keep = false;
-    if (!copy.is_open() || !take_in(copy, host::file(), cannot_keep) || cannot_keep)
-        fatal("Cannot read the copy of record file ", now.name.record, " in the folder of its text");
-    if (!can_write_beside())
-        fatal("Cannot write a new record file beside ", now.name.record, "");
-    const char* again = now.name.again;
+    if (!copy.is_open() || !take_in(r, copy, host::file(), cannot_keep) || cannot_keep)
+        return fail(r, {"Cannot read the copy of record file ", r.name.record, " in the folder of its text"});
+    if (!can_write_beside(r))
+        return fail(r, {"Cannot write a new record file beside ", r.name.record});
+    const char* again = r.name.again;
     host::remove(again);
-    const findings shown = make_text(again);
+    const bool made = make_text(r, again);
     host::remove(again);
-    return shown;
+    return made;
+}
+
+// A record that could not be written back is refused before any work is
+// done on it; a FIFO or a device is opened without waiting for it, and
+// refused; so is a record named before (under any name, or through a
+// link), which is edited once.  The record is shown, as a new edit or as
+// the one that text kept.
+bool open_edit(record_edit* edits, std::size_t i, const char* text) noexcept
+{
+    record_edit& r = edits[i];
+    host::file record = host::open_record(r.name.record);
+    if (host::is_folder(r.name.record))
+        return fail(r, {"Record file ", r.name.record, " is a folder"});
+    if (!record.is_open())
+        return fail(r, {"Cannot open record file ", r.name.record, " for input"});
+    if (!host::is_disk_file(record) || !host::open_write(r.name.record, 0, 0).is_open())
+        return fail(r, {"Cannot open record file ", r.name.record, " for output"});
+    for (std::size_t j = 0; j < i; ++j) {
+        if (host::same_file(record, edits[j].name.record))
+            return fail(r, {"Record file ", r.name.record, " is record file ", edits[j].name.record,
+                        " named again; it is edited once"});
+    }
+    if (host::stopped())
+        return stopped(r);
+    if (!(text != nullptr ? resume(r, text) : begin(r, record)))
+        return false;
+    r.end = ends::shown;
+    return !host::stopped() || stopped(r);
+}
+
+// The line of the run's last report on a record, on standard output with
+// the run's other news.
+void report(const record_edit& r) noexcept
+{
+    textstream::cout << "Record file " << r.name.record
+                     << (r.end == ends::written       ? " is written"
+                         : r.end == ends::unchanged   ? " is unchanged"
+                         : r.end == ends::kept        ? " is unchanged, its edited text is kept in "
+                         : r.end == ends::at_risk     ? " is not whole in its place, as said above"
+                         : r.end == ends::written_but ? " is written, with a step left undone, as said above"
+                                                      : " is not edited")
+                     << (r.end == ends::kept ? r.name.text : "") << "\n";
 }
 
 } // namespace
 
+// The records are shown, and their texts edited, in the order they are
+// named.  Where the host's editors take several texts, every text goes to
+// one run of the editor; elsewhere each record is shown and edited in
+// turn, and its names are given back once it is done with.  Each text is
+// reviewed, and its record put in place, on its own.  A stop ends the
+// run: each record begun says what it left, and no other is begun.
 int run(int argc, char** argv, const convert::program& p) noexcept
 {
     host::utf8_arguments(argc, argv);
     const command_line line = read_command_line(argc, argv, p);
-    now.name.record = line.record;
-    now.page = line.page;
-    now.conflict = line.conflict;
-    now.charset = host::editor_charset();
-    now.converting = now.page != 0 && now.charset != nullptr;
-    if (line.resume == nullptr && now.converting && !load_letters())
+    static rules how;
+    how.page = line.page;
+    how.conflict = line.conflict;
+    how.charset = host::editor_charset();
+    how.converting = how.page != 0 && how.charset != nullptr;
+    if (line.resume == nullptr && how.converting && !load_letters(how))
         textstream::exit(255);
-    if (line.show)
-        return show_text(now.name.record, now.converting ? &letters : nullptr);
+    if (line.show) {
+        int status = 0;
+        for (std::size_t i = 0; i < line.count; ++i)
+            status |= show_text(line.records[i], how.converting ? &how.letters : nullptr);
+        return status;
+    }
     host::catch_stops();
 
-    // A record that could not be written back is refused before any work
-    // is done on it; a FIFO or a device is opened without waiting for it,
-    // and refused.
-    findings shown;
-    {
-        host::file record = host::open_record(now.name.record);
-        if (host::is_folder(now.name.record))
-            fatal("Record file ", now.name.record, " is a folder");
-        if (!record.is_open())
-            fatal("Cannot open record file ", now.name.record, " for input");
-        if (!host::is_disk_file(record) || !host::open_write(now.name.record, 0, 0).is_open())
-            fatal("Cannot open record file ", now.name.record, " for output");
-        shown = line.resume != nullptr ? resume(line.resume) : begin(record);
+    const std::size_t n = line.count;
+    const bool together = host::editors_take_several();
+    // Held until the process ends, as the names are.
+    static record_edit* edits = static_cast<record_edit*>(std::malloc(n * sizeof(record_edit)));
+    static const char** texts = static_cast<const char**>(std::malloc(together ? n * sizeof(const char*) : 1));
+    if (edits == nullptr || texts == nullptr) {
+        say_line({"Not enough memory to edit the records named"});
+        textstream::exit(255);
     }
-    if (host::stopped())
-        stopped_before_the_editor();
+    for (std::size_t i = 0; i < n; ++i) {
+        new (edits + i) record_edit;
+        edits[i].how = &how;
+        edits[i].name.record = line.records[i];
+    }
+    const char* editor = chosen_editor();
+    // As git takes it, ":" is an editor that changes nothing.
+    const bool none = std::strcmp(editor, ":") == 0;
+    std::size_t shown = 0;
+    for (std::size_t i = 0; i < n && !host::stopped(); ++i) {
+        record_edit& r = edits[i];
+        if (!open_edit(edits, i, line.resume))
+            continue;
+        if (together) {
+            texts[shown++] = r.name.text;
+            continue;
+        }
+        textstream::cout.flush();
+        if (edit_text(r, editor, none ? 0 : host::run_command(editor, &r.name.text, 1)))
+            finish(r);
+        forget_names(r.name, r.end != ends::kept);
+    }
+    if (shown > 0) {
+        textstream::cout.flush();
+        const bool stopped_first = host::stopped();
+        const int status = none || stopped_first ? 0 : host::run_command(editor, texts, shown);
+        for (std::size_t i = 0; i < n; ++i) {
+            record_edit& r = edits[i];
+            if (r.end == ends::shown && stopped_first)
+                stopped(r);
+            else if (r.end == ends::shown && edit_text(r, editor, status))
+                finish(r);
+        }
+    }
 
-    edit_text(shown);
-    if (!shown_intact())
-        kept("The copy of what record file ", now.name.record, " held when it was shown was changed in the text's folder");
-    if (unchanged()) {
-        host::remove_folder(now.name.folder);
-        textstream::cout << "Record file " << now.name.record << " is unchanged\n";
-        return 0;
+    int status = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (edits[i].end != ends::written && edits[i].end != ends::unchanged)
+            status = 255;
+        if (n > 1)
+            report(edits[i]);
     }
-    if (host::stopped())
-        stopped();
-    put_in_place();
-    host::remove_folder(now.name.folder);
-    textstream::cout << p.completed << "\n";
-    return 0;
+    if (n == 1 && edits[0].end == ends::written)
+        textstream::cout << p.completed << "\n";
+    if (n == 1 && edits[0].end == ends::unchanged)
+        textstream::cout << "Record file " << edits[0].name.record << " is unchanged\n";
+    return status;
 }
 
 } // namespace edit

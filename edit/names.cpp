@@ -86,4 +86,20 @@ bool make_names(names& n, const char* record, const char* folder) noexcept
            n.again != nullptr && n.fresh != nullptr && n.aside != nullptr;
 }
 
+// In the reverse order of their making: memory is given back from the end
+// of what was taken on DOS.
+void forget_names(names& n, bool text_too) noexcept
+{
+    for (const char** name : {&n.aside, &n.fresh, &n.target, &n.again, &n.settings, &n.joined, &n.shown}) {
+        if (*name != n.record)
+            std::free(const_cast<char*>(*name));
+        *name = nullptr;
+    }
+    if (!text_too)
+        return;
+    std::free(const_cast<char*>(n.text));
+    std::free(const_cast<char*>(n.folder));
+    n.text = n.folder = nullptr;
+}
+
 } // namespace edit

@@ -22,4 +22,11 @@ struct names {
 // are held until the process ends.  False when memory runs out.
 bool make_names(names& n, const char* record, const char* folder) noexcept;
 
+// Gives back the memory of the names that make_names() made, and of the
+// folder's, once a record is done with, so that a run of many records one
+// after another needs no more than one; the folder and the text stay
+// named where a message names them still.  Each name given back is
+// nullptr.
+void forget_names(names& n, bool text_too) noexcept;
+
 } // namespace edit

@@ -42,14 +42,14 @@ unsigned chosen_code_page(const char* option) noexcept
 
 } // namespace
 
-// The options come before or after the record's name; "--" ends them, for
-// a record whose name starts with "-".  An option fmedit does not know, or
+// The options come before, after or among the records' names; "--" ends
+// them, for a record whose name starts with "-".  The names are gathered
+// in argv's own room, in their order, over the options already read.  An option fmedit does not know, or
 // one without its value, is refused with the usage text; --help and
 // --version answer on standard output, and the run ends there.
 command_line read_command_line(int argc, char** argv, const convert::program& p) noexcept
 {
     const char* option = nullptr;
-    const char* record = nullptr;
     const char* resume = nullptr;
     int names = 0;
     bool options = true, conflict = false, show = false;
@@ -86,12 +86,13 @@ command_line read_command_line(int argc, char** argv, const convert::program& p)
             say_line({"Unknown option ", a});
             convert::refuse_command_line(p);
         } else {
-            record = a;
-            ++names;
+            argv[1 + names++] = argv[i];
         }
     }
-    convert::check_arguments(names + 1, p);
-    return {record, chosen_code_page(option), conflict, show, resume};
+    if (names == 0 || (resume != nullptr && names != 1))
+        convert::refuse_command_line(p);
+    return {const_cast<const char**>(argv + 1), static_cast<std::size_t>(names), chosen_code_page(option), conflict,
+            show, resume};
 }
 
 } // namespace edit

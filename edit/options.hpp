@@ -4,10 +4,13 @@
 
 #include "convert/run.hpp"
 
+#include <cstddef>
+
 namespace edit {
 
 struct command_line {
-    const char* record; // the record's name as typed
+    const char** records; // the records' names as typed, in order
+    std::size_t count;    // how many, one at least
     unsigned page;      // its code page, 0 for none
     bool conflict;      // a merge's conflict to resolve: no marker line may stay
     bool show;          // the record's text to standard output, nothing edited

@@ -58,19 +58,17 @@ struct line_breaker {
 
 // The parts are words and blanks to the screen, whatever part a word
 // starts in: a word that runs on into the next part is gathered first.
-void say_line(std::initializer_list<const char*> parts) noexcept
+void say_line(std::initializer_list<const char*> parts, std::initializer_list<const char*> more) noexcept
 {
     const unsigned width = host::screen_width();
-    if (width == 0) {
-        for (const char* part : parts)
-            cerr << part;
-        cerr << "\n";
-        return;
-    }
     line_breaker line{width};
-    for (const char* part : parts) {
-        for (const char* p = part; *p != '\0'; ++p)
-            line.add(*p);
+    for (std::initializer_list<const char*> list : {parts, more}) {
+        for (const char* part : list) {
+            if (width == 0)
+                cerr << part;
+            for (const char* p = part; width != 0 && *p != '\0'; ++p)
+                line.add(*p);
+        }
     }
     line.end_word();
     cerr << "\n";

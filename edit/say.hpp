@@ -5,9 +5,10 @@
 
 namespace edit {
 
-// Writes the parts given, one after another, and a line end.  On a screen
+// Writes the parts given, one after another, those of more after them,
+// and a line end.  On a screen
 // whose width the host knows (DOS's console), the message is broken at
 // blanks, so that no word is cut at the screen's edge.
-void say_line(std::initializer_list<const char*> parts) noexcept;
+void say_line(std::initializer_list<const char*> parts, std::initializer_list<const char*> more = {}) noexcept;
 
 } // namespace edit

@@ -1,6 +1,8 @@
 // The folder that the text of a record is edited in, and the names in it.
 #pragma once
 
+#include "host/host.hpp"
+
 namespace host {
 
 // The host's folder for temporary files: TMPDIR, else /tmp; on Windows
@@ -13,26 +15,29 @@ const char* temporary_folder() noexcept;
 // that only this user may enter, whatever the umask; on Windows one with
 // the access list of the folder it is made in (the user's own, for the
 // profile's folder for temporary files); on DOS, which has one user, an
-// ordinary one.  Its name, held until the process ends, or nullptr.
-const char* make_private_folder(const char* prefix) noexcept;
+// ordinary one.  Its name, held until the process ends, or nullptr.  held
+// is the folder itself, open where the host can hold a folder (not DOS),
+// for the calls below: each folder a run makes is held on its own.
+const char* make_private_folder(const char* prefix, file& held) noexcept;
 
 // Takes the folder name, one that make_private_folder(prefix) made in an
 // earlier run, as this run's own, as if this run had made it: name, or
 // nullptr when it is none (no folder, not named as that call names its
-// folders, or on POSIX one that others than this user may enter).
-const char* take_private_folder(const char* name, const char* prefix) noexcept;
+// folders, or on POSIX one that others than this user may enter); held as
+// make_private_folder() holds its own.
+const char* take_private_folder(const char* name, const char* prefix, file& held) noexcept;
 
-// True while name still leads to the folder that make_private_folder made:
-// not moved, not replaced by another or by a link.  Always true on DOS,
-// which runs one program at a time.
-bool folder_in_place(const char* name) noexcept;
+// True while name still leads to the folder held, one that
+// make_private_folder made: not moved, not replaced by another or by a
+// link.  Always true on DOS, which runs one program at a time.
+bool folder_in_place(const file& held, const char* name) noexcept;
 
-// Removes the folder that make_private_folder made, named name, with
-// everything in it, folders too; links in it are removed, never followed.
-// What it holds is removed even when the name leads elsewhere by now; the
-// folder itself only where it still has its name.  False when anything is
-// left.
-bool remove_folder(const char* name) noexcept;
+// Removes the folder held, one that make_private_folder made, named name,
+// with everything in it, folders too; links in it are removed, never
+// followed.  What it holds is removed even when the name leads elsewhere
+// by now; the folder itself only where it still has its name.  The folder
+// is let go either way.  False when anything is left.
+bool remove_folder(file& held, const char* name) noexcept;
 
 // The part of a name after its last folder separator.
 const char* base_name(const char* name) noexcept;

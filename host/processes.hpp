@@ -2,6 +2,8 @@
 // own editor, and the run of it.
 #pragma once
 
+#include <cstddef>
+
 namespace host {
 
 // A variable of the environment as UTF-8, held until the process ends, or
@@ -15,14 +17,19 @@ bool editors_stop_at_ctrl_z() noexcept;
 // The host's own plain editor: vi; notepad on Windows; EDIT on DOS.
 const char* plain_editor() noexcept;
 
+// True where the host's editors take several texts in one run, each as a
+// word of its own (POSIX); elsewhere an editor is given one at a time.
+bool editors_take_several() noexcept;
+
 // Runs command, a command line that may carry arguments of its own, with
-// argument after them as one more word, on this process's terminal and
+// the count names of arguments after them, each as one more word (one,
+// where editors_take_several() is false), on this process's terminal and
 // standard channels, and waits for it to end, whatever stops are noted
 // meanwhile: the editor has the text open.  While it runs, the keys that
 // interrupt or quit are its own and are not noted as stops; a hangup (which
 // a closed terminal sends the editor too) or a request to terminate is
 // noted.  Its exit status (one ended by a signal counts as 128 and the
 // signal's number), or -1 when it could not be started.
-int run_command(const char* command, const char* argument) noexcept;
+int run_command(const char* command, const char* const* arguments, std::size_t count) noexcept;
 
 } // namespace host

@@ -4,18 +4,19 @@
 namespace {
 
 constexpr convert::program fmedit = {
-    "fmedit [--code-page=N] [--conflict] [--show] [--resume T] record",
+    "fmedit [--code-page=N] [--conflict] [--show] [--resume T] record...",
     "Edit an Advanced Revelation record as text, one field per line",
     // Each line fits a DOS screen of 80 columns, its tab included.
-    "\trecord is written anew only when the edited text joins into what was\n"
-    "\tshown.  N is its code page for an editor in UTF-8: 437, 737, 775, 850,\n"
-    "\t852, 855, 858, 860, 861, 862, 863, 865, 866, or none for its bytes as\n"
-    "\tthey are; else FMEDIT_CODE_PAGE says, else the system, else 437.\n"
+    "\tEach record is written anew only when its edited text joins into what\n"
+    "\twas shown; the texts of several go to one run of an editor that can.\n"
+    "\tN is their code page for an editor in UTF-8: 437, 737, 775, 850, 852,\n"
+    "\t855, 858, 860, 861, 862, 863, 865, 866, or none for the bytes as they\n"
+    "\tare; else FMEDIT_CODE_PAGE says, else the system, else 437.\n"
     "\t--conflict refuses a text that holds one of git's conflict markers.\n"
     "\t--show writes the text to standard output, a CR, LF or Ctrl-Z as ^M,\n"
     "\t^J or ^Z, and edits nothing: git's textconv for records.\n"
     "\t--resume T goes on with the edit that a run kept in T, as it said.\n"
-    "\tExit status 0 when record is written or unchanged, 255 on any error.\n",
+    "\tExit status 0 when each record is written or unchanged, else 255.\n",
     "FMEDIT completed",
     1,
 };

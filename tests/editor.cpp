@@ -1,8 +1,9 @@
 // An editor of the tests' own, for fmedit:
-//   editor STATUS SEEN BYTES [HOW RECORD OTHER] TEXT
+//   editor STATUS SEEN BYTES [HOW RECORD OTHER] TEXT...
 // It copies TEXT, as fmedit showed it, to SEEN; writes the bytes of the
 // file BYTES over TEXT, unless BYTES is -; leaves a backup beside TEXT, as
-// the host's editors do; and ends with STATUS.  With HOW it is also another
+// the host's editors do; and ends with STATUS.  Given several texts, it
+// does so with each in turn, and SEEN holds the last.  With HOW it is also another
 // program that writes the record meanwhile: it writes the bytes of the file
 // OTHER into RECORD itself (HOW is in-place) or beside it and renames them
 // over it (HOW is rename).  HOW may also be meet: then RECORD is a folder,
@@ -16,17 +17,21 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 5 && argc != 8)
+    if (argc < 5)
         return 98;
-    const char* text = argv[argc - 1];
-    if (!editor_files::copy(text, argv[2]))
-        return 99;
-    const char* backup = editor_files::backup_name(text);
-    if (backup == nullptr || !editor_files::copy(text, backup))
-        return 99;
-    if (std::strcmp(argv[3], "-") != 0 && !editor_files::copy(argv[3], text))
-        return 99;
-    if (argc == 8) {
+    const bool other = argc >= 8 && (std::strcmp(argv[4], "meet") == 0 || std::strcmp(argv[4], "in-place") == 0 ||
+                                     std::strcmp(argv[4], "rename") == 0);
+    for (int i = other ? 7 : 4; i < argc; ++i) {
+        const char* text = argv[i];
+        if (!editor_files::copy(text, argv[2]))
+            return 99;
+        const char* backup = editor_files::backup_name(text);
+        if (backup == nullptr || !editor_files::copy(text, backup))
+            return 99;
+        if (std::strcmp(argv[3], "-") != 0 && !editor_files::copy(argv[3], text))
+            return 99;
+    }
+    if (other) {
         const char* how = argv[4];
         const char* record = argv[5];
         if (std::strcmp(how, "meet") == 0) {
@@ -35,11 +40,8 @@ int main(int argc, char** argv)
         } else if (std::strcmp(how, "in-place") == 0) {
             if (!editor_files::copy(argv[6], record))
                 return 97;
-        } else if (std::strcmp(how, "rename") == 0) {
-            if (!editor_files::write_beside_and_rename(argv[6], record))
-                return 97;
-        } else {
-            return 98;
+        } else if (!editor_files::write_beside_and_rename(argv[6], record)) {
+            return 97;
         }
     }
     int status = 0;

@@ -17,17 +17,18 @@ inline const std::string editor_program = EDITOR_PATH;
 // The usage text of fmedit.
 inline std::string edit_usage()
 {
-    return "\r\nUsage:\tfmedit [--code-page=N] [--conflict] [--show] [--resume T] record\r\n"
+    return "\r\nUsage:\tfmedit [--code-page=N] [--conflict] [--show] [--resume T] record...\r\n"
            "\tEdit an Advanced Revelation record as text, one field per line\r\n"
-           "\trecord is written anew only when the edited text joins into what was\r\n"
-           "\tshown.  N is its code page for an editor in UTF-8: 437, 737, 775, 850,\r\n"
-           "\t852, 855, 858, 860, 861, 862, 863, 865, 866, or none for its bytes as\r\n"
-           "\tthey are; else FMEDIT_CODE_PAGE says, else the system, else 437.\r\n"
+           "\tEach record is written anew only when its edited text joins into what\r\n"
+           "\twas shown; the texts of several go to one run of an editor that can.\r\n"
+           "\tN is their code page for an editor in UTF-8: 437, 737, 775, 850, 852,\r\n"
+           "\t855, 858, 860, 861, 862, 863, 865, 866, or none for the bytes as they\r\n"
+           "\tare; else FMEDIT_CODE_PAGE says, else the system, else 437.\r\n"
            "\t--conflict refuses a text that holds one of git's conflict markers.\r\n"
            "\t--show writes the text to standard output, a CR, LF or Ctrl-Z as ^M,\r\n"
            "\t^J or ^Z, and edits nothing: git's textconv for records.\r\n"
            "\t--resume T goes on with the edit that a run kept in T, as it said.\r\n"
-           "\tExit status 0 when record is written or unchanged, 255 on any error.\r\n"
+           "\tExit status 0 when each record is written or unchanged, else 255.\r\n"
            "\tfmconvert " FMCONVERT_VERSION ", MIT licence; " FMCONVERT_GUIDE ".\r\n\r\n";
 }
 

@@ -454,6 +454,33 @@ TEST(EditAgain, KeysTypedAheadAreNoAnswer)
     EXPECT_NE(o.err.find("Write the record without them (y/n)? n\r\n"), std::string::npos) << o.err;
 }
 
+// Where editors take several texts, the texts of every record go to one
+// run of the editor, as sudoedit gives them, but for a record that a link
+// names again; a text refused on a terminal is edited again on its own,
+// with its own question.
+TEST(Several, TextsGoToOneRunOfTheEditor)
+{
+    temp_dir dir;
+    write_file(dir / "a", "A\xfe" "B");
+    write_file(dir / "b", "C\xfe" "D");
+    ASSERT_EQ(::symlink((dir / "a").c_str(), (dir / "link").c_str()), 0);
+    const std::string editor = script(dir, "editor",
+                                      "echo $# >> " + (dir / "runs") +
+                                          "\nif [ $# -eq 2 ]; then printf 'X\\r\\nY\\032\\r\\n' > \"$1\"; "
+                                          "printf 'C\\r\\nE\\r\\n' > \"$2\"; else printf 'X\\r\\nY\\r\\n' > \"$1\"; fi\n");
+    outcome o = edit_on_terminal(dir, {dir / "a", dir / "link", dir / "b"}, editor, {"y"});
+    EXPECT_EQ(o.status, 255) << o.err;
+    EXPECT_EQ(read_file(dir / "runs"), "2\n1\n");
+    EXPECT_EQ(read_file(dir / "a"), "X\xfe" "Y");
+    EXPECT_EQ(read_file(dir / "b"), "C\xfe" "E");
+    EXPECT_NE(o.err.find("Line 2 of the edited text holds a Ctrl-Z\r\r\nEdit the text again (y/n)? y\r\n"),
+              std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("Record file " + (dir / "a") + " is written\r\r\nRecord file " + (dir / "link") +
+                         " is not edited\r\r\nRecord file " + (dir / "b") + " is written\r\r\n"),
+              std::string::npos) << o.err;
+    EXPECT_TRUE(nothing_left(dir));
+}
+
 // nano at its defaults, typed into on a terminal: the text in UTF-8, the
 // line ends it found kept, a letter and a value mark typed at the end of
 // the second line land as the code page's bytes.

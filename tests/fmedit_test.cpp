@@ -386,11 +386,13 @@ INSTANTIATE_TEST_SUITE_P(
                       show_case{"Missing", "", true, ""}),
     case_name);
 
-TEST(Usage, ExactlyOneName)
+// A record at least; an edit taken up again is of one record.
+TEST(Usage, RecordsNamed)
 {
     temp_dir dir;
     write_file(dir / "rec", record_bytes);
-    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {dir / "rec", dir / "rec"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, {"--resume", dir / "text", dir / "rec", dir / "rec"}}) {
         outcome o = edit(dir, args, editor_command(dir, 0, false));
         EXPECT_EQ(o.status, 255);
         EXPECT_EQ(o.out, "");
@@ -415,5 +417,58 @@ TEST(Usage, HelpAndVersionOnStandardOutput)
     }
     EXPECT_FALSE(exists(dir / "seen"));
 }
+
+// Several records in one run: each is checked before the editor and
+// refused on its own, a record named twice (here as "./b" too) is edited
+// once, each text is reviewed and its record put in place on its own, and
+// a line for each ends the run, which ends with 0 only when every record
+// is written or unchanged.
+TEST(Several, EachRecordOnItsOwn)
+{
+    temp_dir dir;
+    write_file(dir / "a", "A\xfe" "B");
+    write_file(dir / "b", "X\xfe" "Y");
+    std::filesystem::create_directories(host_path(dir / "folder"));
+    write_file(dir / "edited", "X\r\nY\r\n");
+    const std::string b_again = (dir / ".") + (dir / "b").substr(dir.name().size());
+    outcome o = edit(dir, {dir / "a", dir / "folder", dir / "b", b_again}, editor_command(dir, 0, true));
+    EXPECT_EQ(o.status, 255);
+    EXPECT_EQ(o.err, "Record file " + (dir / "folder") + " is a folder\r\nRecord file " + b_again +
+                         " is record file " + (dir / "b") + " named again; it is edited once\r\n");
+    EXPECT_EQ(o.out, "Record file " + (dir / "a") + " is written\r\nRecord file " + (dir / "folder") +
+                         " is not edited\r\nRecord file " + (dir / "b") + " is unchanged\r\nRecord file " + b_again +
+                         " is not edited\r\n");
+    EXPECT_EQ(read_file(dir / "a"), "X\xfe" "Y");
+    EXPECT_EQ(read_file(dir / "b"), "X\xfe" "Y");
+    EXPECT_TRUE(nothing_left(dir));
+
+    outcome good = edit(dir, {dir / "a", dir / "b"}, editor_command(dir, 0, true));
+    EXPECT_EQ(good.status, 0);
+    EXPECT_EQ(good.out, "Record file " + (dir / "a") + " is unchanged\r\nRecord file " + (dir / "b") + " is unchanged\r\n");
+}
+
+// A text refused without a terminal keeps its own edit, in a folder of
+// its own, and the others are still written.
+TEST(Several, AKeptEditKeepsOnlyItsOwn)
+{
+    temp_dir dir;
+    write_file(dir / "a", "A\xfe" "B");
+    write_file(dir / "b", "C\xfe" "D");
+    write_file(dir / "edited", "X\r\nY\r\n");
+    // Another program changes a while its text is open, on every host.
+    write_file(dir / "other", "changed");
+    outcome o = edit(dir, {dir / "a", dir / "b"}, other_writer(dir, true, "in-place", dir / "a"));
+    EXPECT_EQ(o.status, 255) << o.err;
+    EXPECT_EQ(read_file(dir / "a"), "changed");
+    EXPECT_EQ(read_file(dir / "b"), "X\xfe" "Y");
+    const std::string text = kept_text(o.err);
+    ASSERT_NE(text, "") << o.err;
+    EXPECT_EQ(o.err, changed_message(dir / "a", text));
+    EXPECT_EQ(o.out, "Record file " + (dir / "a") + " is unchanged, its edited text is kept in " + text +
+                         "\r\nRecord file " + (dir / "b") + " is written\r\n");
+    EXPECT_EQ(read_file(text), "X\r\nY\r\n");
+    EXPECT_EQ(count_in(dir / "tmp"), 1);
+}
+
 
 } // namespace

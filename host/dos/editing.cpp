@@ -304,7 +304,7 @@ const char* disk_trouble() noexcept
 // Two letters of prefix and six of the run's own, an 8.3 name.  A name
 // already there (5) leads to another; any other error, a critical one
 // among them, ends the search at once.
-const char* make_private_folder(const char* prefix) noexcept
+const char* make_private_folder(const char* prefix, file&) noexcept
 {
     const char* base = temporary_folder();
     dos_critical_seen = 0;
@@ -338,7 +338,7 @@ const char* make_private_folder(const char* prefix) noexcept
 
 // make_private_folder names its folders by the first two letters of the
 // prefix and six of the run's own.
-const char* take_private_folder(const char* name, const char* prefix) noexcept
+const char* take_private_folder(const char* name, const char* prefix, file&) noexcept
 {
     const char* base = base_name(name);
     unsigned attr = 0;
@@ -348,12 +348,12 @@ const char* take_private_folder(const char* name, const char* prefix) noexcept
 }
 
 // One program runs at a time: none can move the folder meanwhile.
-bool folder_in_place(const char*) noexcept
+bool folder_in_place(const file&, const char*) noexcept
 {
     return true;
 }
 
-bool remove_folder(const char* name) noexcept
+bool remove_folder(file&, const char* name) noexcept
 {
     char path[128 + 6];
     const std::size_t n = std::strlen(name);

@@ -111,6 +111,12 @@ bool editors_stop_at_ctrl_z() noexcept
     return true;
 }
 
+// EDIT and EDLIN take one text a run.
+bool editors_take_several() noexcept
+{
+    return false;
+}
+
 const char* plain_editor() noexcept
 {
     return "EDIT";
@@ -122,7 +128,7 @@ const char* plain_editor() noexcept
 // cannot be started: the interpreter would say so and end with 0, as if
 // the editor had run.  It runs under the Ctrl-C and critical-error
 // handlers that this program found, as from the prompt.
-int run_command(const char* command, const char* argument) noexcept
+int run_command(const char* command, const char* const* arguments, std::size_t) noexcept
 {
     while (*command == ' ')
         ++command;
@@ -152,7 +158,7 @@ int run_command(const char* command, const char* argument) noexcept
         std::strcpy(program, shell);
         lead = " /C ";
     }
-    const char* const parts[] = {lead, what == found::batch ? batch : "", rest, " ", argument};
+    const char* const parts[] = {lead, what == found::batch ? batch : "", rest, " ", arguments[0]};
     ::dos::parent_handlers();
     const int code = ::dos::exec(program, parts, 5);
     ::dos::own_handlers();

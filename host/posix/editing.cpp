@@ -68,10 +68,6 @@ file open_now(const char* name, int how) noexcept
     return f;
 }
 
-// The folder that make_private_folder made, open: it is emptied through
-// this handle, whatever its name has been made to lead to meanwhile.
-int made_folder = -1;
-
 // Removes what the open folder at holds, folders in it too, each opened
 // from the one it is in and never through a link; a folder that its
 // maker closed to writing or reading is opened up first, as its owner
@@ -262,7 +258,7 @@ const char* disk_trouble() noexcept
 
 // mkdtemp gives the folder the bits 0700 less the umask, so they are set
 // again.
-const char* make_private_folder(const char* prefix) noexcept
+const char* make_private_folder(const char* prefix, file& held) noexcept
 {
     const char* base = temporary_folder();
     const std::size_t n = std::strlen(base) + std::strlen(prefix) + sizeof "/.XXXXXX";
@@ -275,8 +271,8 @@ const char* make_private_folder(const char* prefix) noexcept
         return nullptr;
     }
     if (::chmod(name, 0700) == 0)
-        made_folder = ::open(name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (made_folder < 0) {
+        held = file(::open(name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!held.is_open()) {
         ::rmdir(name);
         std::free(name);
         return nullptr;
@@ -284,42 +280,40 @@ const char* make_private_folder(const char* prefix) noexcept
     return name;
 }
 
-const char* take_private_folder(const char* name, const char* prefix) noexcept
+const char* take_private_folder(const char* name, const char* prefix, file& held) noexcept
 {
     const char* base = base_name(name);
     const std::size_t n = std::strlen(prefix);
     if (std::strncmp(base, prefix, n) != 0 || base[n] != '.')
         return nullptr;
-    const int held = ::open(name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    file folder(::open(name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st;
-    if (held < 0 || ::fstat(held, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
-        if (held >= 0)
-            ::close(held);
+    if (!folder.is_open() || ::fstat(static_cast<int>(folder.get()), &st) != 0 || st.st_uid != ::geteuid() ||
+        (st.st_mode & 077) != 0)
         return nullptr;
-    }
-    made_folder = held;
+    held = std::move(folder);
     return name;
 }
 
-bool folder_in_place(const char* name) noexcept
+bool folder_in_place(const file& held, const char* name) noexcept
 {
-    struct stat held, named;
-    return made_folder >= 0 && ::fstat(made_folder, &held) == 0 && ::lstat(name, &named) == 0 &&
-           S_ISDIR(named.st_mode) && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+    struct stat folder, named;
+    return held.is_open() && ::fstat(static_cast<int>(held.get()), &folder) == 0 && ::lstat(name, &named) == 0 &&
+           S_ISDIR(named.st_mode) && folder.st_dev == named.st_dev && folder.st_ino == named.st_ino;
 }
 
 // What an editor leaves beside the text (a backup, a swap file, a folder
 // of its own, one it closed to writing) goes too; a symbolic link is
-// removed, never followed.  The folder itself goes only while its name
-// still leads to it.
-bool remove_folder(const char* name) noexcept
+// removed, never followed: the folder is emptied through its handle,
+// whatever its name has been made to lead to meanwhile.  The folder itself
+// goes only while its name still leads to it.
+bool remove_folder(file& held, const char* name) noexcept
 {
-    if (made_folder < 0)
+    if (!held.is_open())
         return false;
-    empty_folder(made_folder, 32);
-    const bool in_place = folder_in_place(name);
-    ::close(made_folder);
-    made_folder = -1;
+    empty_folder(static_cast<int>(held.get()), 32);
+    const bool in_place = folder_in_place(held, name);
+    close(held);
     return in_place && ::rmdir(name) == 0;
 }
 
@@ -349,6 +343,11 @@ bool eight_three() noexcept
 bool editors_stop_at_ctrl_z() noexcept
 {
     return false;
+}
+
+bool editors_take_several() noexcept
+{
+    return true;
 }
 
 const char* plain_editor() noexcept
@@ -386,18 +385,37 @@ bool plain_words(const char* command, char* copy, char** words) noexcept
 // As git runs an editor: a command of plain words is started itself, found
 // on the PATH; any other, and one whose first word is no program on the
 // PATH (a word of the shell's own, such as exec), is read by the shell,
-// and "$@" hands the argument on as one word whatever it holds.  The editor starts with the umask and
-// the signal actions that fmedit was given.
-int run_command(const char* command, const char* argument) noexcept
+// and "$@" hands the arguments on, each as one word whatever it holds.
+// Both word lists are made before the fork.  The editor starts with the
+// umask and the signal actions that fmedit was given.
+int run_command(const char* command, const char* const* arguments, std::size_t count) noexcept
 {
     const std::size_t n = std::strlen(command) + sizeof " \"$@\"";
     auto* script = static_cast<char*>(std::malloc(n));
-    if (script == nullptr)
-        return -1;
-    std::snprintf(script, n, "%s \"$@\"", command);
     auto* copy = static_cast<char*>(std::malloc(n));
-    char* words[most_words + 2];
-    const bool plain = copy != nullptr && plain_words(command, copy, words);
+    auto* words = static_cast<char**>(std::malloc((most_words + count + 1) * sizeof(char*)));
+    auto* shell = static_cast<char**>(std::malloc((count + 5) * sizeof(char*)));
+    if (script == nullptr || copy == nullptr || words == nullptr || shell == nullptr) {
+        std::free(script);
+        std::free(copy);
+        std::free(words);
+        std::free(shell);
+        return -1;
+    }
+    std::snprintf(script, n, "%s \"$@\"", command);
+    const bool plain = plain_words(command, copy, words);
+    int k = 0;
+    while (plain && words[k] != nullptr)
+        ++k;
+    const char* lead[] = {"sh", "-c", script, command};
+    for (std::size_t i = 0; i < 4; ++i)
+        shell[i] = const_cast<char*>(lead[i]);
+    for (std::size_t i = 0; i < count; ++i) {
+        words[k + static_cast<int>(i)] = const_cast<char*>(arguments[i]);
+        shell[4 + i] = const_cast<char*>(arguments[i]);
+    }
+    words[k + static_cast<int>(count)] = nullptr;
+    shell[4 + count] = nullptr;
     set_stop(2, SIG_IGN);
     set_stop(3, SIG_IGN);
     const pid_t pid = ::fork();
@@ -407,16 +425,11 @@ int run_command(const char* command, const char* argument) noexcept
         ::sigaction(SIGXFSZ, &file_size_before, nullptr);
         ::umask(umask_before);
         if (plain) {
-            int k = 0;
-            while (words[k] != nullptr)
-                ++k;
-            words[k] = const_cast<char*>(argument);
-            words[k + 1] = nullptr;
             ::execvp(words[0], words);
             if (errno != ENOENT)
                 ::_exit(127);
         }
-        ::execl("/bin/sh", "sh", "-c", script, command, argument, static_cast<char*>(nullptr));
+        ::execv("/bin/sh", shell);
         ::_exit(127);
     }
     int status = 0;
@@ -430,6 +443,8 @@ int run_command(const char* command, const char* argument) noexcept
     set_stop(3, note);
     std::free(script);
     std::free(copy);
+    std::free(words);
+    std::free(shell);
     if (done < 0)
         return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <utility>
 
 namespace host {
 
@@ -283,15 +284,6 @@ const char* final_name(const char* name) noexcept
     return name;
 }
 
-namespace {
-
-// The folder that make_private_folder made, held open without sharing its
-// deletion: while it is held, no program can move it or put another in its
-// place.
-HANDLE made_folder = INVALID_HANDLE_VALUE;
-
-} // namespace
-
 // Without the separator that GetTempPathW ends it with, but for a drive's
 // root.
 const char* temporary_folder() noexcept
@@ -313,8 +305,10 @@ const char* disk_trouble() noexcept
 }
 
 // The folder for temporary files of the user (TMP, TEMP or the profile's)
-// is the user's own: a folder made in it is too.
-const char* make_private_folder(const char* prefix) noexcept
+// is the user's own: a folder made in it is too.  It is held open without
+// sharing its deletion: while it is held, no program can move it or put
+// another in its place.
+const char* make_private_folder(const char* prefix, file& held) noexcept
 {
     wchar_t base[MAX_PATH + 1];
     const DWORD n = ::GetTempPathW(MAX_PATH + 1, base);
@@ -337,16 +331,16 @@ const char* make_private_folder(const char* prefix) noexcept
     for (int attempt = 0; attempt < 100 && made == nullptr; ++attempt) {
         draw_name(seed, tail + 1, 6, false);
         if (::CreateDirectoryW(name, nullptr) != 0) {
-            made_folder = ::CreateFileW(name, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                                        nullptr);
-            made = made_folder != INVALID_HANDLE_VALUE ? narrow(name) : nullptr;
+            const HANDLE h = ::CreateFileW(name, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                           nullptr);
+            file folder(h == INVALID_HANDLE_VALUE ? -1 : reinterpret_cast<std::intptr_t>(h));
+            made = folder.is_open() ? narrow(name) : nullptr;
             if (made == nullptr) {
-                if (made_folder != INVALID_HANDLE_VALUE)
-                    ::CloseHandle(made_folder);
-                made_folder = INVALID_HANDLE_VALUE;
+                folder = file();
                 ::RemoveDirectoryW(name);
             }
+            held = std::move(folder);
             break;
         }
         if (::GetLastError() != ERROR_ALREADY_EXISTS)
@@ -358,7 +352,7 @@ const char* make_private_folder(const char* prefix) noexcept
 
 // The folder is held as make_private_folder holds its own; a link in its
 // place is refused.
-const char* take_private_folder(const char* name, const char* prefix) noexcept
+const char* take_private_folder(const char* name, const char* prefix, file& held) noexcept
 {
     const char* base = base_name(name);
     const std::size_t n = std::strlen(prefix);
@@ -375,37 +369,36 @@ const char* take_private_folder(const char* name, const char* prefix) noexcept
         ::CloseHandle(h);
         return nullptr;
     }
-    made_folder = h;
+    held = file(reinterpret_cast<std::intptr_t>(h));
     return name;
 }
 
-bool folder_in_place(const char* name) noexcept
+bool folder_in_place(const file& held, const char* name) noexcept
 {
     wide_name w(name);
-    if (made_folder == INVALID_HANDLE_VALUE || w.get() == nullptr)
+    if (!held.is_open() || w.get() == nullptr)
         return false;
     HANDLE h = ::CreateFileW(w.get(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
                              nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return false;
-    BY_HANDLE_FILE_INFORMATION held, named;
-    const bool same = ::GetFileInformationByHandle(made_folder, &held) != 0 &&
+    BY_HANDLE_FILE_INFORMATION folder, named;
+    const bool same = ::GetFileInformationByHandle(reinterpret_cast<HANDLE>(held.get()), &folder) != 0 &&
                       ::GetFileInformationByHandle(h, &named) != 0 &&
                       !(named.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
-                      held.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
-                      held.nFileIndexHigh == named.nFileIndexHigh && held.nFileIndexLow == named.nFileIndexLow;
+                      folder.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
+                      folder.nFileIndexHigh == named.nFileIndexHigh && folder.nFileIndexLow == named.nFileIndexLow;
     ::CloseHandle(h);
     return same;
 }
 
 // The folder is let go first: a held folder cannot be removed.  It kept
 // its name while it was held.
-bool remove_folder(const char* name) noexcept
+bool remove_folder(file& held, const char* name) noexcept
 {
-    if (made_folder != INVALID_HANDLE_VALUE)
-        ::CloseHandle(made_folder);
-    made_folder = INVALID_HANDLE_VALUE;
+    if (held.is_open())
+        close(held);
     wchar_t* folder = widen(name);
     if (folder == nullptr)
         return false;
@@ -457,24 +450,39 @@ bool editors_stop_at_ctrl_z() noexcept
     return false;
 }
 
+// Notepad takes one text a run.
+bool editors_take_several() noexcept
+{
+    return false;
+}
+
 const char* plain_editor() noexcept
 {
     return "notepad";
 }
 
-// The command line is the command as given and the argument in quotes,
+// The command line is the command as given and each argument in quotes,
 // which a Windows name never holds; the system looks for the program on the
 // PATH.  The editor inherits the console and the standard handles.
-int run_command(const char* command, const char* argument) noexcept
+int run_command(const char* command, const char* const* arguments, std::size_t count) noexcept
 {
-    const std::size_t nc = std::strlen(command), na = std::strlen(argument);
-    auto* line = static_cast<char*>(std::malloc(nc + na + 4));
+    std::size_t n = std::strlen(command) + 1;
+    for (std::size_t i = 0; i < count; ++i)
+        n += std::strlen(arguments[i]) + 3;
+    auto* line = static_cast<char*>(std::malloc(n));
     if (line == nullptr)
         return -1;
-    std::memcpy(line, command, nc);
-    std::memcpy(line + nc, " \"", 2);
-    std::memcpy(line + nc + 2, argument, na);
-    std::memcpy(line + nc + 2 + na, "\"", 2);
+    char* end = line;
+    for (const char* c = command; *c != '\0'; ++c)
+        *end++ = *c;
+    for (std::size_t i = 0; i < count; ++i) {
+        *end++ = ' ';
+        *end++ = '"';
+        for (const char* c = arguments[i]; *c != '\0'; ++c)
+            *end++ = *c;
+        *end++ = '"';
+    }
+    *end = '\0';
     wchar_t* wide = widen(line);
     std::free(line);
     if (wide == nullptr)
