@@ -3,6 +3,7 @@
 #include "convert/copy.hpp"
 #include "edit/files.hpp"
 #include "edit/letters.hpp"
+#include "edit/merge.hpp"
 #include "edit/message.hpp"
 #include "edit/names.hpp"
 #include "edit/options.hpp"
@@ -39,6 +40,7 @@ struct rules {
     const char* charset = nullptr;  // the editor's character set, nullptr for the records' bytes
     bool converting = false;        // whether a text is in the editor's set
     bool conflict = false;          // whether a marker line refuses a text
+    const char* editor = nullptr;   // the command of the user's editor
     code_page letters;
 };
 
@@ -62,7 +64,10 @@ struct record_edit {
     std::uint64_t text_digest = 0;  // of the text as it was shown
     record_held held;               // what the record held beyond its text
     host::file fresh_file;          // the new record while it is open
-    bool resumed = false;           // whether the text is an edit that an earlier run kept
+    bool resumed = false;           // whether the text is an edit as it stands, kept whatever it looks like
+                                    // (an earlier run kept it, or another writer's change is merged into it)
+    bool markers_refused = false;   // whether a marker line refuses its text
+    bool met_writer = false;        // whether the last comparison found the record written meanwhile
     bool edited = false;            // whether the text may hold an edit to keep
     bool fresh_made = false;        // whether a new record is begun beside the record
     bool fresh_needed = false;      // whether the new record's bytes are the only whole ones
@@ -80,8 +85,12 @@ bool ended(record_edit& r) noexcept
         host::close(r.fresh_file);
     if (!r.edited && r.name.folder != nullptr && !r.resumed)
         host::remove_folder(r.folder, r.name.folder);
-    if (r.edited && r.name.joined != nullptr && !r.folder_lost)
-        host::remove(r.name.joined);
+    // What was joined or merged beside the text is made again by any run
+    // that goes on with it.
+    for (const char* name : {r.name.joined, r.name.theirs, r.name.merged, r.name.again}) {
+        if (r.edited && name != nullptr && !r.folder_lost)
+            host::remove(name);
+    }
     if (r.edited && r.fresh_made && !r.fresh_needed)
         host::remove(r.name.fresh);
     r.folder = host::file();
@@ -296,7 +305,7 @@ bool reviewed(record_edit& r, findings& edited, const char*& why, const char*& q
         return unreadable(r);
     why = refusal(edited, r.shown, r.how->converting, r.held);
     std::size_t line = 0;
-    if (why == nullptr && r.how->conflict) {
+    if (why == nullptr && r.markers_refused) {
         if (!first_marker(r.name.text, line))
             return unreadable(r);
         why = line == 0 ? nullptr : marker_left(line);
@@ -366,8 +375,9 @@ bool edit_text(record_edit& r, const char* editor, int status) noexcept
 }
 
 // True when the file record has open, from its start, still holds
-// exactly what was shown; a record that cannot be read, or that another
-// program wrote, goes no further.
+// exactly what was shown; a record that cannot be read goes no further,
+// and one that another program wrote goes back to the caller, to merge,
+// with nothing beside it.
 bool still_as_shown(record_edit& r, const host::file& record) noexcept
 {
     host::file shown = host::open_read(r.name.shown);
@@ -375,7 +385,16 @@ bool still_as_shown(record_edit& r, const host::file& record) noexcept
     const bool same = !failed && same_bytes(record, shown, failed);
     if (failed)
         return fail(r, {"Cannot read record file ", r.name.record});
-    return same || changed_meanwhile(r);
+    if (same)
+        return true;
+    // The new record begun beside it is no longer the one to write.
+    if (r.fresh_file.is_open())
+        host::close(r.fresh_file);
+    if (r.fresh_made)
+        host::remove(r.name.fresh);
+    r.fresh_made = false;
+    r.met_writer = true;
+    return false;
 }
 
 // The new record, complete and on the disk beside the record, is written
@@ -476,30 +495,6 @@ bool put_in_place(record_edit& r) noexcept
     return true;
 }
 
-// The joined edit compared with what was shown, and put in the record's
-// place unless it is the same.  The copy of what was shown must still be
-// as it was written: the editor's command may have run over every file of
-// the text's folder, and an edit compared with a rewritten copy could be
-// taken for no edit at all.
-void finish(record_edit& r) noexcept
-{
-    if (!as_digested(r.name.shown, r.shown_digest)) {
-        fail(r, {"The copy of what record file ", r.name.record, " held when it was shown was changed in the text's folder"});
-        return;
-    }
-    bool same = false;
-    if (!unchanged(r, same))
-        return;
-    if (!same && host::stopped()) {
-        stopped(r);
-        return;
-    }
-    if (!same && !put_in_place(r))
-        return;
-    host::remove_folder(r.folder, r.name.folder);
-    r.end = same ? ends::unchanged : ends::written;
-}
-
 // True when a new file can be made beside the record, as its new record
 // will be: a folder that may not be written, or a disk that is
 // write-protected, is found out before anything is edited.
@@ -533,7 +528,8 @@ bool load_letters(rules& how) noexcept
 // What a record holds as it is read, a block at a time, into its copy
 // (when copy is open): its digest and what it holds beyond its text; false
 // when it cannot be read or the copy written.
-bool take_in(record_edit& r, const host::file& record, const host::file& copy, bool& cannot_keep) noexcept
+bool take_in(const host::file& record, const host::file& copy, bool& cannot_keep, record_held& held,
+             std::uint64_t& digested) noexcept
 {
     bool failed = false;
     unsigned char block[textstream::filebuf::block];
@@ -544,23 +540,23 @@ bool take_in(record_edit& r, const host::file& record, const host::file& copy, b
         const auto n = static_cast<std::size_t>(got);
         for (unsigned char b : {textstream::LF, textstream::CR, textstream::EOF_MARK})
             cannot_keep |= std::memchr(block, b, n) != nullptr;
-        r.held.bytes = true;
-        r.held.record_mark |= std::memchr(block, convert::RECORD_MARK, n) != nullptr;
+        held.bytes = true;
+        held.record_mark |= std::memchr(block, convert::RECORD_MARK, n) != nullptr;
         d.feed(block, n);
         failed |= copy.is_open() && host::write(copy, block, n) != got;
     }
-    r.shown_digest = d.value;
+    digested = d.value;
     return !failed;
 }
 
-// The record's text made from its copy by fmsplit's rules, with a line end
-// after the last field too, into name: what it holds, and its digest.
-// Files are closed before any failure is reported: an open file cannot be
-// removed on every host.
-bool make_text(record_edit& r, const char* name) noexcept
+// The text of the record in the file record, made by fmsplit's rules,
+// with a line end after the last field too, into name: what it holds, and
+// its digest.  Files are closed before any failure is reported: an open
+// file cannot be removed on every host.
+bool make_text(record_edit& r, const char* record, const char* name) noexcept
 {
     textstream::ifstream from;
-    from.open(r.name.shown);
+    from.open(record);
     textstream::ofstream text;
     text.open(name, ios::out | ios::noreplace);
     taken how;
@@ -601,7 +597,7 @@ bool write_settings(const record_edit& r) noexcept
         m << "none";
     else
         m.number(r.how->page, 10, 1);
-    m << " " << (r.how->converting ? r.how->charset : "-") << (r.how->conflict ? " conflict" : "") << "\n";
+    m << " " << (r.how->converting ? r.how->charset : "-") << (r.markers_refused ? " conflict" : "") << "\n";
     host::file f = host::open_write(r.name.settings, host::create | host::exclusive, 0600);
     const bool written = f.is_open() && host::write(f, m.text, m.n) == static_cast<long>(m.n);
     return host::close(f) && written;
@@ -615,7 +611,7 @@ bool show(record_edit& r, const host::file& record) noexcept
     if (!copy.is_open())
         return fail(r, {"Cannot write a copy of record file ", r.name.record, " in the folder of its text"});
     bool cannot_keep = false;
-    const bool read = take_in(r, record, copy, cannot_keep);
+    const bool read = take_in(record, copy, cannot_keep, r.held, r.shown_digest);
     const bool written = host::close(copy) && read;
     if (!read)
         return fail(r, {"Cannot read record file ", r.name.record});
@@ -623,7 +619,7 @@ bool show(record_edit& r, const host::file& record) noexcept
         return fail(r, {"Record file ", r.name.record, " holds a CR, an LF or a Ctrl-Z, which its text cannot keep"});
     if (!written || !write_settings(r))
         return fail(r, {"Cannot write a copy of record file ", r.name.record, " in the folder of its text"});
-    return make_text(r, r.name.text);
+    return make_text(r, r.name.shown, r.name.text);
 }
 
 // A new edit: a private folder for the text, the record's names in it, and
@@ -707,6 +703,7 @@ bool resume(record_edit& r, const char* text) noexcept
         !same_letters(host::base_name(r.name.text), host::base_name(text)) || !host::open_text(text).is_open() ||
         !read_settings(r))
         return fail(r, {"Text file ", text, " is no edit of record file ", r.name.record, " that fmedit kept"});
+    r.markers_refused = r.how->conflict;
     // The text is named as the user named it, but for the folder's lead.
     const char* base = host::base_name(text);
     std::memcpy(const_cast<char*>(host::base_name(r.name.text)), base, std::strlen(base));
@@ -714,15 +711,118 @@ bool resume(record_edit& r, const char* text) noexcept
         return ended(r);
     host::file copy = host::open_read(r.name.shown);
     bool cannot_keep = false;
-    if (!copy.is_open() || !take_in(r, copy, host::file(), cannot_keep) || cannot_keep)
+    if (!copy.is_open() || !take_in(copy, host::file(), cannot_keep, r.held, r.shown_digest) || cannot_keep)
         return fail(r, {"Cannot read the copy of record file ", r.name.record, " in the folder of its text"});
     if (!can_write_beside(r))
         return fail(r, {"Cannot write a new record file beside ", r.name.record});
     const char* again = r.name.again;
     host::remove(again);
-    const bool made = make_text(r, again);
+    const bool made = make_text(r, r.name.shown, again);
     host::remove(again);
     return made;
+}
+
+// Puts the file from in the place of the file to, both in the text's
+// folder; false, with the edit kept, when it cannot.
+bool moved(record_edit& r, const char* from, const char* to) noexcept
+{
+    return host::replace(from, to, r.name.spare) == host::replaced::done ||
+           fail(r, {"Cannot write in the folder ", r.name.folder, " of the edited text"});
+}
+
+// Another program wrote the record while it was edited: the edit and that
+// change are merged field by field, against what was shown, once the user
+// has seen where the other program changed it.  The merge takes the
+// record's place as the edit, the text and the copy of what was shown;
+// where both changed a field differently, its two sides stand in the text
+// between marker fields, and the user edits it again, markers refused.
+// In that order, so that a run stopped on the way leaves an edit that a
+// later run merges the same.  Without a terminal nothing is merged.  True
+// when the merged record is joined, to be put in place.
+bool merge_in(record_edit& r) noexcept
+{
+    if (!host::can_ask())
+        return changed_meanwhile(r);
+    for (const char* name : {r.name.theirs, r.name.merged, r.name.again})
+        host::remove(name);
+    host::file record = host::open_record(r.name.target);
+    host::file copy = host::open_write(r.name.theirs, host::create | host::exclusive, 0600);
+    bool cannot_keep = false;
+    record_held held = r.held;
+    std::uint64_t digested = 0;
+    const bool taken = record.is_open() && copy.is_open() && host::is_disk_file(record) &&
+                       take_in(record, copy, cannot_keep, held, digested) && host::close(copy);
+    record = host::file();
+    copy = host::file();
+    host::file shown = host::open_read(r.name.shown), ours = host::open_read(r.name.joined),
+               theirs = host::open_read(r.name.theirs);
+    host::file out = host::open_write(r.name.merged, host::create | host::exclusive, 0600);
+    merged m;
+    if (taken && !cannot_keep && shown.is_open() && ours.is_open() && theirs.is_open() && out.is_open())
+        m = merge_fields(shown, ours, theirs, out);
+    const bool written = host::close(out);
+    shown = host::file();
+    ours = host::file();
+    theirs = host::file();
+    if (m.how == merged::kind::failed || !written || !make_text(r, r.name.merged, r.name.again))
+        return r.end == ends::shown && changed_meanwhile(r);
+    const bool conflict = m.how == merged::kind::conflict;
+    say_line({"Record file ", r.name.record, " was changed by another program while it was edited, in ", m.theirs.text,
+              conflict ? "; the edit changed " : ", and the two changes merge", conflict ? m.clash.text : "",
+              conflict ? " too: the text holds both, between conflict markers" : ""});
+    const bool yes = conflict || asked("Write the record with both changes (y/n)? ");
+    if (host::stopped())
+        return stopped(r);
+    if (!yes)
+        return changed_meanwhile(r);
+    r.resumed = true;
+    r.markers_refused = r.markers_refused || conflict;
+    r.held = held;
+    host::remove(r.name.settings);
+    if (!write_settings(r))
+        return fail(r, {"Cannot write in the folder ", r.name.folder, " of the edited text"});
+    if (!moved(r, r.name.again, r.name.text) || !moved(r, r.name.theirs, r.name.shown))
+        return false;
+    r.shown_digest = digested;
+    if (!conflict)
+        return moved(r, r.name.merged, r.name.joined);
+    host::remove(r.name.joined);
+    host::remove(r.name.merged);
+    textstream::cout.flush();
+    return edit_text(r, r.how->editor, host::run_command(r.how->editor, &r.name.text, 1));
+}
+
+// The joined edit compared with what was shown, and put in the record's
+// place unless it is the same, or merged with what another program wrote
+// meanwhile, and then put in place.  The copy of what was shown must still
+// be as it was written: the editor's command may have run over every file
+// of the text's folder, and an edit compared with a rewritten copy could
+// be taken for no edit at all.
+void finish(record_edit& r) noexcept
+{
+    bool same = false;
+    for (;;) {
+        if (!as_digested(r.name.shown, r.shown_digest)) {
+            fail(r, {"The copy of what record file ", r.name.record,
+                     " held when it was shown was changed in the text's folder"});
+            return;
+        }
+        if (!unchanged(r, same))
+            return;
+        if (!same && host::stopped()) {
+            stopped(r);
+            return;
+        }
+        if (same || put_in_place(r))
+            break;
+        if (!r.met_writer)
+            return;
+        r.met_writer = false;
+        if (!merge_in(r))
+            return;
+    }
+    host::remove_folder(r.folder, r.name.folder);
+    r.end = same ? ends::unchanged : ends::written;
 }
 
 // A record that could not be written back is refused before any work is
@@ -797,8 +897,10 @@ int run(int argc, char** argv, const convert::program& p) noexcept
     const std::size_t n = line.count;
     const bool together = host::editors_take_several();
     // Held until the process ends, as the names are.
-    static record_edit* edits = static_cast<record_edit*>(std::malloc(n * sizeof(record_edit)));
-    static const char** texts = static_cast<const char**>(std::malloc(together ? n * sizeof(const char*) : 1));
+    static record_edit* edits;
+    static const char** texts;
+    edits = static_cast<record_edit*>(std::malloc(n * sizeof(record_edit)));
+    texts = static_cast<const char**>(std::malloc(together ? n * sizeof(const char*) : 1));
     if (edits == nullptr || texts == nullptr) {
         say_line({"Not enough memory to edit the records named"});
         textstream::exit(255);
@@ -807,8 +909,10 @@ int run(int argc, char** argv, const convert::program& p) noexcept
         new (edits + i) record_edit;
         edits[i].how = &how;
         edits[i].name.record = line.records[i];
+        edits[i].markers_refused = how.conflict;
     }
     const char* editor = chosen_editor();
+    how.editor = editor;
     // As git takes it, ":" is an editor that changes nothing.
     const bool none = std::strcmp(editor, ":") == 0;
     std::size_t shown = 0;

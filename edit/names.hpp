@@ -12,7 +12,10 @@ struct names {
     const char* shown = nullptr;  // the record's bytes as they were shown, beside the text
     const char* joined = nullptr; // the edited text joined, beside it
     const char* settings = nullptr; // how the text was made, beside it
-    const char* again = nullptr;  // the text made again, for an edit taken up again
+    const char* again = nullptr;  // the text made again, for an edit taken up again or merged
+    const char* theirs = nullptr; // the record as another program wrote it meanwhile, beside it
+    const char* merged = nullptr; // the edit and that change merged, beside it
+    const char* spare = nullptr;  // a free name beside it, for a file on its way out
     const char* target = nullptr; // the file the record's name reaches
     const char* fresh = nullptr;  // the new record, beside it
     const char* aside = nullptr;  // a free name beside it, for the old record on its way out

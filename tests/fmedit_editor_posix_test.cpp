@@ -481,6 +481,65 @@ TEST(Several, TextsGoToOneRunOfTheEditor)
     EXPECT_TRUE(nothing_left(dir));
 }
 
+// Another program writes the record while its text is open: on a
+// terminal the two changes are merged by field, once the user says so, and
+// where both changed one field the user edits the text that holds both,
+// between conflict markers, which are refused as with --conflict.
+struct merge_case {
+    const char* name;
+    const char* other;  // what the other program writes into the record
+    const char* first;  // what the editor saves first
+    const char* second; // and then, when it runs again; nullptr to leave the text as it is
+    std::vector<std::string> answers;
+    const char* said;
+    int status;
+    std::string after;
+};
+
+CASE_TABLE(MergedOnATerminal, merge_case);
+
+TEST_P(MergedOnATerminal, FieldByField)
+{
+    const merge_case& c = GetParam();
+    temp_dir dir;
+    write_file(dir / "rec", "A\xfe" "B\xfe" "C");
+    write_file(dir / "other", c.other);
+    write_file(dir / "first", c.first);
+    write_file(dir / "second", c.second != nullptr ? c.second : "");
+    const std::string second = c.second != nullptr ? "cp " + (dir / "second") + " \"$1\"" : ":";
+    const std::string editor =
+        script(dir, "editor", "if [ -e " + (dir / "once") + " ]; then cp \"$1\" " + (dir / "seen") + "; " + second +
+                                  "; else touch " + (dir / "once") + "; cp " + (dir / "other") + " " + (dir / "rec") +
+                                  "; cp " + (dir / "first") + " \"$1\"; fi\n");
+    outcome o = edit_on_terminal(dir, {dir / "rec"}, editor, c.answers);
+    EXPECT_EQ(o.status, c.status) << o.err;
+    EXPECT_EQ(read_file(dir / "rec"), c.after);
+    EXPECT_NE(o.err.find(c.said), std::string::npos) << o.err;
+    if (c.status == 0) {
+        EXPECT_TRUE(nothing_left(dir));
+    }
+    if (c.second != nullptr) {
+        EXPECT_EQ(read_file(dir / "seen"), "A\r\n<<<<<<< edited\r\nX\r\n=======\r\nY\r\n>>>>>>> written meanwhile\r\nC\r\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MergedOnATerminal,
+    ::testing::Values(
+        merge_case{"BothWritten", "A\xfe" "B\xfe" "Z", "X\r\nB\r\nC\r\n", nullptr, {"y"},
+                   "in field 3, and the two changes merge\r\r\nWrite the record with both changes (y/n)? y", 0,
+                   "X\xfe" "B\xfe" "Z"},
+        merge_case{"NotWritten", "A\xfe" "B\xfe" "Z", "X\r\nB\r\nC\r\n", nullptr, {"n"},
+                   "was changed by another program while it was edited; the edited text is kept in ", 255,
+                   "A\xfe" "B\xfe" "Z"},
+        merge_case{"ConflictEditedAgain", "A\xfe" "Y\xfe" "C", "A\r\nX\r\nC\r\n", "A\r\nXY\r\nC\r\n", {},
+                   "in field 2; the edit changed field 2 too: the text holds both, between conflict markers", 0,
+                   "A\xfe" "XY\xfe" "C"},
+        merge_case{"ConflictLeftAsItWas", "A\xfe" "Y\xfe" "C", "A\r\nX\r\nC\r\n", nullptr, {"n"},
+                   "Line 2 of the edited text is a conflict marker: the conflict is not resolved; record file ", 255,
+                   "A\xfe" "Y\xfe" "C"}),
+    case_name);
+
 // nano at its defaults, typed into on a terminal: the text in UTF-8, the
 // line ends it found kept, a letter and a value mark typed at the end of
 // the second line land as the code page's bytes.
