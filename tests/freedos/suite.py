@@ -284,6 +284,27 @@ def fmedit_question(work, image, programs, check):
             check.equal(f"{keys}: said", (m.file("O") or b"").endswith(b"FMEDIT completed\r\n"), True)
 
 
+def fmedit_merge(work, image, programs, check):
+    """Another program writes the record while the editor has its text: at
+    the console FMEDIT names the field it changed and asks, one key, and y
+    writes both changes, each in its own field."""
+    files = {"R": RECORD, "OTHER": b"ID\xfeNAME\xfdALIAS\xfeTOWN", "FIRST": b"NEW\r\nNAME\xfdALIAS\r\nCITY\r\n",
+             "ED.BAT": b"@COPY A:\\OTHER A:\\R > NUL\r\n@COPY A:\\FIRST %1 > NUL\r\n", "WAITKEY.COM": WAITKEY}
+    m = boot(work, image, programs, files,
+             ["MD A:\\T", "SET TEMP=A:\\T", "SET EDITOR=A:\\ED.BAT"] + status_lines("S1", "FMEDIT R > O") +
+             ["SET EDITOR=", "MARK", "A:\\WAITKEY"])
+    check.equal("asked", m.shows("Write the record with both changes (y/n)?"), True)
+    words = " ".join(m.screen().split())
+    check.equal("said", "in field 3, and the two changes merge" in words, True)
+    time.sleep(0.5)
+    m.press("y")
+    check.equal("FMEDIT ended", m.reached(b"M", 30), True)
+    m.press("spc")
+    check.equal("DOS ended", m.wait(30), True)
+    check.equal("status", m.status("S1"), "0")
+    check.equal("the record", m.file("R"), b"NEW\xfeNAME\xfdALIAS\xfeTOWN")
+
+
 def fmedit_edlin_write_protected(work, image, programs, check):
     """EDLIN saves the text on a floppy that was write-protected meanwhile:
     it meets DOS's own "Abort, Retry, Fail?", and Retry once write access is
@@ -423,6 +444,7 @@ CASES = {
     "FmeditHandlers": fmedit_handlers,
     "FmeditCtrlZ": fmedit_ctrl_z,
     "FmeditQuestion": fmedit_question,
+    "FmeditMerge": fmedit_merge,
     "FmeditWriteProtected": fmedit_write_protected,
     "FmeditAttributes": fmedit_attributes,
     "FmeditShare": fmedit_share,
