@@ -37,9 +37,12 @@ namespace {
 
 // Exit handlers, run last registered first; the program registers the
 // destructors of its few objects of static storage.
+// A handler of either kind that exit runs: one given an argument
+// (destructors of static objects), or a plain one (atexit's).
 struct handler {
     void (*call)(void*);
     void* arg;
+    void (*plain)();
 };
 handler handlers[8];
 int handler_count = 0;
@@ -136,20 +139,26 @@ int __cxa_atexit(void (*call)(void*), void* arg, void*)
 {
     if (handler_count == sizeof handlers / sizeof handlers[0])
         return -1;
-    handlers[handler_count++] = {call, arg};
+    handlers[handler_count++] = {call, arg, nullptr};
     return 0;
 }
 
 int atexit(void (*call)()) noexcept
 {
-    return __cxa_atexit(reinterpret_cast<void (*)(void*)>(call), nullptr, nullptr);
+    if (handler_count == sizeof handlers / sizeof handlers[0])
+        return -1;
+    handlers[handler_count++] = {nullptr, nullptr, call};
+    return 0;
 }
 
 void exit(int status) noexcept
 {
     while (handler_count > 0) {
         const handler h = handlers[--handler_count];
-        h.call(h.arg);
+        if (h.plain != nullptr)
+            h.plain();
+        else
+            h.call(h.arg);
     }
     _Exit(status);
 }

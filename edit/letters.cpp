@@ -43,30 +43,6 @@ bool code_page_named(const char* text, unsigned& number) noexcept
     return false;
 }
 
-std::size_t utf8_of(char32_t c, unsigned char* out) noexcept
-{
-    if (c < 0x80) {
-        out[0] = static_cast<unsigned char>(c);
-        return 1;
-    }
-    if (c < 0x800) {
-        out[0] = static_cast<unsigned char>(0xC0 | c >> 6);
-        out[1] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-        return 2;
-    }
-    if (c < 0x10000) {
-        out[0] = static_cast<unsigned char>(0xE0 | c >> 12);
-        out[1] = static_cast<unsigned char>(0x80 | (c >> 6 & 0x3F));
-        out[2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-        return 3;
-    }
-    out[0] = static_cast<unsigned char>(0xF0 | c >> 18);
-    out[1] = static_cast<unsigned char>(0x80 | (c >> 12 & 0x3F));
-    out[2] = static_cast<unsigned char>(0x80 | (c >> 6 & 0x3F));
-    out[3] = static_cast<unsigned char>(0x80 | (c & 0x3F));
-    return 4;
-}
-
 // The text rules work on the bytes of the text, which are ASCII's: a
 // code page whose CR, LF or Ctrl-Z stood elsewhere would lose fields or
 // letters, so ASCII is asked of every byte up to 0x7F.  The table of the
@@ -243,17 +219,9 @@ const unsigned char* code_page::run(const unsigned char* p, const unsigned char*
         char32_t c = b;
         std::size_t n = 1;
         if (b >= 0x80) {
-            if (b >= 0xC2 && b <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
-                c = static_cast<char32_t>(b & 0x1F) << 6 | (p[1] & 0x3F);
-                n = 2;
-            } else if (b >= 0xE0 && b <= 0xEF && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
-                c = static_cast<char32_t>(b & 0x0F) << 12 | static_cast<char32_t>(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
-                n = 3;
-                if (c < 0x800)
-                    break;
-            } else {
+            n = utf8_sequence(p, static_cast<std::size_t>(end - p), c);
+            if (n == 0 || n == 4)
                 break;
-            }
             // The marks go through the reader, which knows where they may
             // stand.
             if (t_->characters[t_->back[c]] != c || t_->back[c] >= FIELD_MARK)

@@ -16,8 +16,6 @@ namespace edit {
 // The code pages that can be shown: those whose 256 bytes each have a
 // character of their own on every host that converts.
 inline constexpr unsigned supported[] = {437, 737, 775, 850, 852, 855, 858, 860, 861, 862, 863, 865, 866};
-inline constexpr const char supported_list[] =
-    "437, 737, 775, 850, 852, 855, 858, 860, 861, 862, 863, 865, 866 or none";
 
 // Reads a code page as the user names it: its number, with or without CP
 // in front, or none, which is 0.  False when text names no supported one.

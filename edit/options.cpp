@@ -18,7 +18,10 @@ namespace {
 // and where.
 [[noreturn]] void unsupported(const char* name, const char* whose) noexcept
 {
-    say_line({"Code page ", name, whose, " is not supported; use ", supported_list});
+    message pages;
+    for (unsigned page : supported)
+        pages.number(page, 10, 1) << (page == supported[sizeof supported / sizeof supported[0] - 1] ? " or none" : ", ");
+    say_line({"Code page ", name, whose, " is not supported; use ", pages.text});
     textstream::exit(255);
 }
 

@@ -39,7 +39,7 @@ void scanner::feed(const unsigned char* p, std::size_t n) noexcept
             } else if (b == CR && end + 1 < n && p[end + 1] == LF) {
                 ++line_;
                 end += 2;
-            } else if (b >= 0xC2 && b <= 0xDF && end + 1 < n && (p[end + 1] & 0xC0) == 0x80) {
+            } else if (char32_t c = 0; b >= 0xC2 && b <= 0xDF && utf8_sequence(p + end, n - end, c) == 2) {
                 high_ = 4;
                 end += 2;
             } else {

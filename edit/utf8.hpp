@@ -2,6 +2,8 @@
 // surrogates, nothing above U+10FFFF.
 #pragma once
 
+#include <cstddef>
+
 namespace edit {
 
 class utf8_decoder {
@@ -60,5 +62,37 @@ private:
     unsigned char low_ = 0x80, high_ = 0xBF; // the range its next byte must fall in
     unsigned char lead_ = 0;
 };
+
+// The length of the whole sequence that starts at p, within the n bytes
+// there, and in c the character it stands for; 0 where they hold none.
+inline std::size_t utf8_sequence(const unsigned char* p, std::size_t n, char32_t& c) noexcept
+{
+    utf8_decoder d;
+    for (std::size_t i = 0; i < n && i < 4; ++i) {
+        const utf8_decoder::step s = d.feed(p[i]);
+        if (s == utf8_decoder::step::bad)
+            return 0;
+        if (s == utf8_decoder::step::character) {
+            c = d.character();
+            return i + 1;
+        }
+    }
+    return 0;
+}
+
+// Writes c as UTF-8 to out, which has room for four bytes: the count.
+inline std::size_t utf8_of(char32_t c, unsigned char* out) noexcept
+{
+    if (c < 0x80) {
+        out[0] = static_cast<unsigned char>(c);
+        return 1;
+    }
+    std::size_t n = c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    static constexpr unsigned char lead[] = {0, 0, 0xC0, 0xE0, 0xF0};
+    for (std::size_t i = n - 1; i > 0; --i, c >>= 6)
+        out[i] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+    out[0] = static_cast<unsigned char>(lead[n] | c);
+    return n;
+}
 
 } // namespace edit

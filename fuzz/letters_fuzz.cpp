@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr unsigned pages[] = {437, 737, 775, 850, 852, 855, 858, 860, 861, 862, 863, 865, 866};
+using edit::supported;
 // The editor's character sets: UTF-8, and sets of one byte a character.
 constexpr const char* sets[] = {"UTF-8", "ISO-8859-1", "ISO-8859-7", "KOI8-R"};
 
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size == 0)
         return 0;
-    constexpr std::size_t page_count = sizeof pages / sizeof pages[0];
+    constexpr std::size_t page_count = sizeof supported / sizeof supported[0];
     constexpr std::size_t set_count = sizeof sets / sizeof sets[0];
     const std::size_t which = data[0] % page_count;
     const bool record_marks = data[0] / page_count % 2 == 1;
@@ -93,12 +93,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     edit::code_page& page = loaded[which][set_index];
     if (!tried[which][set_index]) {
         tried[which][set_index] = true;
-        if (!page.load(pages[which]))
+        if (!page.load(supported[which]))
             fuzz_files::mismatch("the code page does not load");
         if (!utf8 && !page.in_charset(set))
             fuzz_files::mismatch("the editor's character set does not load");
     }
-    const std::string name = "CP" + std::to_string(pages[which]);
+    const std::string name = "CP" + std::to_string(supported[which]);
     const std::string input(reinterpret_cast<const char*>(data + 1), size - 1);
 
     // The text, as the text rules give it to the join.

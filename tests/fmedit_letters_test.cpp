@@ -5,6 +5,7 @@
 #include "fmedit.hpp"
 
 #ifdef _WIN32
+#include <cwchar>
 #include <windows.h>
 #endif
 
@@ -47,12 +48,15 @@ const page pages[] = {
     {"866", "АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийклмноп░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀рстуфхцчшщъыьэюяЁёЄєЇїЎў°∙·√№¤\u00A0"},
 };
 
-// The code page fmedit takes when none is given: the system's OEM code
-// page on Windows, else 437.
+// The code page fmedit takes when none is given: on Windows the OEM code
+// page of the user's locale, as the locale's own settings give it, else
+// 437.
 std::string system_page()
 {
 #ifdef _WIN32
-    return std::to_string(::GetOEMCP());
+    wchar_t page[8] = {};
+    ::GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_IDEFAULTCODEPAGE, page, 8);
+    return std::to_string(std::wcstoul(page, nullptr, 10));
 #else
     return "437";
 #endif

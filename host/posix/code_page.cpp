@@ -55,11 +55,20 @@ const char* as_editor_set(const char* set) noexcept
 } // namespace
 
 // The name the environment gives the locale of characters is the first
-// of LC_ALL, LC_CTYPE and LANG that is set, as setlocale takes it.
+// of LC_ALL, LC_CTYPE and LANG that is set, as setlocale takes it.  The
+// process's own locale is only borrowed for the look: it is the C locale
+// again afterwards, as every other call here expects.
 const char* editor_charset() noexcept
 {
-    if (std::setlocale(LC_CTYPE, "") != nullptr)
-        return as_editor_set(::nl_langinfo(CODESET));
+    if (std::setlocale(LC_CTYPE, "") != nullptr) {
+        static char set[64];
+        const char* named = ::nl_langinfo(CODESET);
+        const bool fits = std::strlen(named) < sizeof set;
+        if (fits)
+            std::strcpy(set, named);
+        std::setlocale(LC_CTYPE, "C");
+        return fits ? as_editor_set(set) : nullptr;
+    }
     const char* name = nullptr;
     for (const char* locale : {"LC_ALL", "LC_CTYPE", "LANG"}) {
         if (name == nullptr)
