@@ -87,7 +87,7 @@ def rows(images, root):
     missing = [t for t in ("qemu-system-i386", "mcopy", "mformat", "as", "ld") if shutil.which(t) is None]
     if missing:
         return [("DOS rows", "n/a (" + ", ".join(missing) + " missing)", "")]
-    sys.path.insert(0, os.path.join(root, "tests", "freedos"))
+    sys.path.insert(0, os.path.join(root, "tests", "dos_kernels"))
     import machine
     build = os.path.join(root, "build-bench-dos")
     subprocess.run(["cmake", "-S", root, "-B", build, "-DFMCONVERT_DOS=ON", "-DFMCONVERT_TESTS=OFF"],

@@ -1,7 +1,10 @@
 // What fmedit finds in a record's text and in the edited text, whatever the
-// blocks the bytes come in.
+// blocks the bytes come in, as tables: each case is fed in blocks of every
+// size from one byte up.
 #include "edit/markers.hpp"
 #include "edit/scan.hpp"
+
+#include "cases.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,107 +12,127 @@
 
 namespace {
 
+using namespace testing_support;
 using edit::findings;
 using edit::scanner;
 
-findings scan(const std::string& bytes, std::size_t block)
+// Feeds bytes, in blocks of block bytes, to a scanner or a marker finder.
+template <class Looker>
+void feed(Looker& l, const std::string& bytes, std::size_t block)
 {
-    scanner s;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     for (std::size_t at = 0; at < bytes.size(); at += block)
-        s.feed(p + at, std::min(block, bytes.size() - at));
-    return s.finish();
+        l.feed(p + at, std::min(block, bytes.size() - at));
 }
 
-struct utf8_case {
-    const char* bytes;
-    bool valid;
+// What one case looks at: a line number, or 1 and 0 for true and false.
+using aspect = std::size_t (*)(const findings&);
+constexpr aspect valid_utf8 = [](const findings& f) -> std::size_t { return f.utf8; };
+constexpr aspect bom = [](const findings& f) -> std::size_t { return f.bom; };
+constexpr aspect replacement = [](const findings& f) { return f.replacement; };
+constexpr aspect lone_cr = [](const findings& f) { return f.lone_cr; };
+constexpr aspect ctrl_z = [](const findings& f) { return f.ctrl_z; };
+constexpr aspect field_mark = [](const findings& f) { return f.field_mark; };
+constexpr aspect record_mark = [](const findings& f) { return f.record_mark; };
+constexpr aspect high = [](const findings& f) -> std::size_t { return f.high; };
+constexpr aspect high_beyond_bom = [](const findings& f) -> std::size_t { return f.high_beyond_bom; };
+
+struct scan_case {
+    const char* name;
+    std::string bytes;
+    aspect look;
+    std::size_t expected;
 };
 
-// Every block size from one byte up gives the same answer.
-TEST(Scan, Utf8AsUnicodeDefinesIt)
+CASE_TABLE(Scan, scan_case);
+
+TEST_P(Scan, FindsTheSameInBlocksOfAnySize)
 {
-    const utf8_case cases[] = {
-        {"plain", true},
-        {"caf\xc3\xa9", true},
-        {"\xe2\x82\xac and \xf0\x9f\x98\x80", true},
-        {"\xef\xbf\xbd", true},
-        {"caf\x82", false},           // code page 437
-        {"A\xfd" "B", false},         // a value mark
-        {"\xc0\x80", false},          // overlong
-        {"\xe0\x80\xaf", false},      // overlong
-        {"\xed\xa0\x80", false},      // a surrogate
-        {"\xf4\x90\x80\x80", false},  // above U+10FFFF
-        {"\xc3", false},              // cut short at the end
-        {"\xe2\x82" "A", false},      // cut short
-    };
-    for (const utf8_case& c : cases) {
-        for (std::size_t block = 1; block <= 5; ++block)
-            EXPECT_EQ(scan(c.bytes, block).utf8, c.valid) << c.bytes << " in blocks of " << block;
+    const scan_case& c = GetParam();
+    for (std::size_t block = 1; block <= c.bytes.size() + 1; ++block) {
+        scanner s;
+        feed(s, c.bytes, block);
+        EXPECT_EQ(c.look(s.finish()), c.expected) << "in blocks of " << block;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Utf8AsUnicodeDefinesIt, Scan,
+    ::testing::Values(scan_case{"Plain", "plain", valid_utf8, 1}, scan_case{"Letter", "caf\xc3\xa9", valid_utf8, 1},
+                      scan_case{"ThreeAndFourBytes", "\xe2\x82\xac and \xf0\x9f\x98\x80", valid_utf8, 1},
+                      scan_case{"Replacement", "\xef\xbf\xbd", valid_utf8, 1},
+                      scan_case{"CodePage437", "caf\x82", valid_utf8, 0},
+                      scan_case{"ValueMark", "A\xfd" "B", valid_utf8, 0},
+                      scan_case{"OverlongTwo", "\xc0\x80", valid_utf8, 0},
+                      scan_case{"OverlongThree", "\xe0\x80\xaf", valid_utf8, 0},
+                      scan_case{"Surrogate", "\xed\xa0\x80", valid_utf8, 0},
+                      scan_case{"AboveU10FFFF", "\xf4\x90\x80\x80", valid_utf8, 0},
+                      scan_case{"CutShortAtTheEnd", "\xc3", valid_utf8, 0},
+                      scan_case{"CutShort", "\xe2\x82" "A", valid_utf8, 0}),
+    case_name);
 
 // Each finding with the first line it is on.
-TEST(Scan, MarksOfAnotherEncodingAndBytesATextCannotKeep)
+INSTANTIATE_TEST_SUITE_P(
+    MarksOfAnotherEncodingAndBytesATextCannotKeep, Scan,
+    ::testing::Values(
+        scan_case{"ByteOrderMark", "\xef\xbb\xbfID", bom, 1},
+        scan_case{"ByteOrderMarkOnlyAtTheStart", "I\xef\xbb\xbf", bom, 0},
+        scan_case{"Replacement", "A\r\nB\xef\xbf\xbd\r\n\xef\xbf\xbd", replacement, 2},
+        scan_case{"NoReplacement", "A\xef\xbf\xbc", replacement, 0},
+        scan_case{"LoneCr", "A\r\nB\r\nC\rB", lone_cr, 3},
+        scan_case{"LoneCrAtTheEnd", "A\nB\r", lone_cr, 2},
+        scan_case{"LineEnds", "A\r\nB\r\n", lone_cr, 0},
+        scan_case{"CtrlZ", "A\r\nB\x1a\r\n", ctrl_z, 2},
+        scan_case{"CtrlZEndingADosText", "A\r\n\x1a", ctrl_z, 0},
+        scan_case{"FieldMark", "ID\r\nNA\xfeME\r\n\xfe", field_mark, 2},
+        scan_case{"RecordMark", "ID\nA\nB\xff", record_mark, 3},
+        scan_case{"NoHighByte", "plain\r\n", high, 0},
+        scan_case{"ValueMark", "A\xfd", high, 1},
+        scan_case{"LetterInUtf8", "caf\xc3\xa9\r\n", high, 1},
+        scan_case{"ByteOrderMarkIsHigh", "\xef\xbb\xbf" "ABC\r\n", high, 1},
+        scan_case{"ByteOrderMarkAlone", "\xef\xbb\xbf" "ABC\r\n", high_beyond_bom, 0},
+        scan_case{"LetterBeyondTheMark", "\xef\xbb\xbf" "A\xc3\xa9", high_beyond_bom, 1},
+        scan_case{"MarkNotInFront", "A\xef\xbb\xbf", high_beyond_bom, 1}),
+    case_name);
+
+// The first line that is one of git's conflict markers; a field that only
+// looks like one is none.
+struct marker_case {
+    const char* name;
+    std::string bytes;
+    std::size_t line;
+};
+
+CASE_TABLE(Markers, marker_case);
+
+TEST_P(Markers, TheFirstMarkerLineIsFound)
 {
-    for (std::size_t block = 1; block <= 4; ++block) {
-        SCOPED_TRACE("blocks of " + std::to_string(block));
-        EXPECT_TRUE(scan("\xef\xbb\xbfID", block).bom);
-        EXPECT_FALSE(scan("I\xef\xbb\xbf", block).bom) << "only at the start";
-        EXPECT_EQ(scan("A\r\nB\xef\xbf\xbd\r\n\xef\xbf\xbd", block).replacement, 2u);
-        EXPECT_EQ(scan("A\xef\xbf\xbc", block).replacement, 0u);
-        EXPECT_EQ(scan("A\r\nB\r\nC\rB", block).lone_cr, 3u);
-        EXPECT_EQ(scan("A\nB\r", block).lone_cr, 2u) << "at the end";
-        EXPECT_EQ(scan("A\r\nB\r\n", block).lone_cr, 0u);
-        EXPECT_EQ(scan("A\r\nB\x1a\r\n", block).ctrl_z, 2u);
-        EXPECT_EQ(scan("A\r\n\x1a", block).ctrl_z, 0u) << "the end of a DOS text";
-        EXPECT_EQ(scan("ID\r\nNA\xfeME\r\n\xfe", block).field_mark, 2u);
-        EXPECT_EQ(scan("ID\nA\nB\xff", block).record_mark, 3u);
-        EXPECT_FALSE(scan("plain\r\n", block).high);
-        EXPECT_TRUE(scan("A\xfd", block).high);
-        EXPECT_TRUE(scan("caf\xc3\xa9\r\n", block).high) << "a letter in UTF-8";
-        EXPECT_TRUE(scan("\xef\xbb\xbf" "ABC\r\n", block).high);
-        EXPECT_FALSE(scan("\xef\xbb\xbf" "ABC\r\n", block).high_beyond_bom) << "a byte order mark alone";
-        EXPECT_TRUE(scan("\xef\xbb\xbf" "A\xc3\xa9", block).high_beyond_bom);
-        EXPECT_TRUE(scan("A\xef\xbb\xbf", block).high_beyond_bom) << "one that is no mark in front";
+    const marker_case& c = GetParam();
+    for (std::size_t block = 1; block <= c.bytes.size() + 1; ++block) {
+        edit::marker_finder f;
+        feed(f, c.bytes, block);
+        EXPECT_EQ(f.finish(), c.line) << "in blocks of " << block;
     }
 }
 
-// The first line that is one of git's conflict markers, whatever the
-// blocks the bytes come in; a field that only looks like one is none.
-TEST(Markers, TheFirstMarkerLineIsFound)
-{
-    const struct {
-        const char* bytes;
-        std::size_t line;
-    } cases[] = {
-        {"ID\r\n<<<<<<< ours\r\nJOAN\r\n=======\r\nJILL\r\n>>>>>>> theirs\r\n", 2},
-        {"ID\r\nJOAN\r\n=======\r\n", 3},
-        {"ID\r\n>>>>>>> theirs", 2},
-        {"ID\n||||||| base\n", 2},
-        {"<<<<<<<\r\n", 1},
-        {"ID\r\nJOAN\r\n", 0},
-        {"<<<<<< six\r\n<<<<<<<< eight\r\n======= x\r\n<<<<<<<x\r\n<<<<<<<\rx\r\n", 0},
-        {"A <<<<<<< inside\r\n\r\n", 0},
-        {"A\r\n=======\r", 2},
-        {"\xef\xbb\xbf<<<<<<< ours\r\n", 1},
-        {"\xef\xbb\xbf" "A\r\n\xef\xbb\xbf=======\r\n", 0},
-        {"A\r\n=======\x1a", 2},
-        {"A\r\n=======\r\x1a", 2},
-        {"A\x1a>>>>>>> theirs\r\n", 1},
-        {"", 0},
-    };
-    for (const auto& c : cases) {
-        const std::string bytes = c.bytes;
-        for (std::size_t block = 1; block <= bytes.size() + 1; ++block) {
-            SCOPED_TRACE(bytes + " in blocks of " + std::to_string(block));
-            edit::marker_finder f;
-            const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-            for (std::size_t at = 0; at < bytes.size(); at += block)
-                f.feed(p + at, std::min(block, bytes.size() - at));
-            EXPECT_EQ(f.finish(), c.line);
-        }
-    }
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Markers,
+    ::testing::Values(
+        marker_case{"Conflict", "ID\r\n<<<<<<< ours\r\nJOAN\r\n=======\r\nJILL\r\n>>>>>>> theirs\r\n", 2},
+        marker_case{"Between", "ID\r\nJOAN\r\n=======\r\n", 3},
+        marker_case{"TheirsWithoutLineEnd", "ID\r\n>>>>>>> theirs", 2},
+        marker_case{"BaseAfterLf", "ID\n||||||| base\n", 2},
+        marker_case{"MarkerAlone", "<<<<<<<\r\n", 1},
+        marker_case{"None", "ID\r\nJOAN\r\n", 0},
+        marker_case{"LookAlikes", "<<<<<< six\r\n<<<<<<<< eight\r\n======= x\r\n<<<<<<<x\r\n<<<<<<<\rx\r\n", 0},
+        marker_case{"InsideALine", "A <<<<<<< inside\r\n\r\n", 0},
+        marker_case{"EndedByCr", "A\r\n=======\r", 2},
+        marker_case{"BehindAByteOrderMark", "\xef\xbb\xbf<<<<<<< ours\r\n", 1},
+        marker_case{"ByteOrderMarkNotInFront", "\xef\xbb\xbf" "A\r\n\xef\xbb\xbf=======\r\n", 0},
+        marker_case{"BeforeACtrlZ", "A\r\n=======\x1a", 2},
+        marker_case{"BeforeCrAndCtrlZ", "A\r\n=======\r\x1a", 2},
+        marker_case{"AfterACtrlZ", "A\x1a>>>>>>> theirs\r\n", 1},
+        marker_case{"Empty", "", 0}),
+    case_name);
 
 } // namespace
