@@ -11,6 +11,7 @@
 #include "edit/say.hpp"
 #include "edit/show.hpp"
 #include "host/code_page.hpp"
+#include "host/environment.hpp"
 #include "host/folders.hpp"
 #include "host/processes.hpp"
 #include "host/records.hpp"

@@ -4,6 +4,7 @@
 #include "edit/message.hpp"
 #include "edit/say.hpp"
 #include "host/code_page.hpp"
+#include "host/environment.hpp"
 #include "host/processes.hpp"
 #include "textstream/console.hpp"
 

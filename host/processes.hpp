@@ -1,14 +1,10 @@
-// Starting the user's editor: the environment it is named in, the host's
+// Starting the user's editor: what the host's editors take, the host's
 // own editor, and the run of it.
 #pragma once
 
 #include <cstddef>
 
 namespace host {
-
-// A variable of the environment as UTF-8, held until the process ends, or
-// nullptr when it is unset or empty.
-const char* variable(const char* name) noexcept;
 
 // True where the host's editors stop reading a text at a Ctrl-Z (DOS): a
 // text with one inside would come back to them cut short.

@@ -2,6 +2,7 @@
 // as the command interpreter would find it, and run by EXEC (4Bh).
 #include "host/dos/file_attributes.hpp"
 #include "host/processes.hpp"
+#include "host/environment.hpp"
 
 #include "doscrt/dos.hpp"
 #include "doscrt/exec.hpp"

@@ -1,0 +1,165 @@
+// The record and the edited text over POSIX: opened without waiting,
+// held, and replaced or written in place.
+#include "host/records.hpp"
+#include "host/posix/descriptors.hpp"
+#include "host/posix/extended_attributes.hpp"
+#include "host/posix/lock_file.hpp"
+#include "host/stops.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace host {
+
+namespace {
+
+using posix::fd;
+
+// Opens with O_NONBLOCK, so that a FIFO without a writer does not hold the
+// open; a regular file reads and writes as ever, whatever the flag.
+file open_now(const char* name, int how) noexcept
+{
+    struct stat st;
+    file f = posix::open_existing(name, how | O_NONBLOCK, st);
+    if (f.is_open() && S_ISREG(st.st_mode))
+        ::fcntl(static_cast<int>(f.get()), F_SETFL, ::fcntl(static_cast<int>(f.get()), F_GETFL) & ~O_NONBLOCK);
+    return f;
+}
+
+} // namespace
+
+int (*posix::lock_file)(int, int) noexcept = [](int descriptor, int how) noexcept { return ::flock(descriptor, how); };
+
+file open_record(const char* name) noexcept
+{
+    return open_now(name, O_RDONLY);
+}
+
+file open_text(const char* name) noexcept
+{
+    file f = open_now(name, O_RDONLY | O_NOFOLLOW);
+    return is_disk_file(f) ? std::move(f) : file();
+}
+
+file open_update(const char* name) noexcept
+{
+    file f = open_now(name, O_RDWR);
+    return is_disk_file(f) ? std::move(f) : file();
+}
+
+// An exclusive lock of the whole file, which every run of fmedit asks for
+// and nothing else minds.  A run that held the file may have put another
+// in its place under the name meanwhile: then that one is held.  A file
+// system that offers no such locks says so (EOPNOTSUPP); any other error
+// (ENOLCK, where the lock manager of a network file system is gone) fails.
+file hold(const char* name, holding& how) noexcept
+{
+    for (;;) {
+        file f = open_now(name, O_RDONLY);
+        if (!is_disk_file(f)) {
+            how = holding::no_file;
+            return file();
+        }
+        int locked = 0;
+        while ((locked = posix::lock_file(fd(f), LOCK_EX)) != 0 && errno == EINTR && !stopped())
+            ;
+        if (locked != 0 && (errno == EOPNOTSUPP || errno == ENOTSUP) && !stopped()) {
+            how = holding::not_offered;
+            return f;
+        }
+        if (locked != 0) {
+            how = holding::failed;
+            return file();
+        }
+        if (same_file(f, name)) {
+            how = holding::held;
+            return f;
+        }
+    }
+}
+
+bool is_folder(const char* name) noexcept
+{
+    struct stat st;
+    return ::stat(name, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool is_disk_file(const file& f) noexcept
+{
+    struct stat st;
+    return f.is_open() && ::fstat(fd(f), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The owner and group go first: a change of owner takes away the
+// set-user-ID and set-group-ID bits, which are then given back only to a
+// file of the record's own owner.  The new file is looked at again
+// afterwards, for what the host quietly did not do.
+bool ready_to_replace(const file& record, const file& fresh, const char*) noexcept
+{
+    struct stat r, f;
+    if (::fstat(fd(record), &r) != 0 || ::fstat(fd(fresh), &f) != 0 || !S_ISREG(r.st_mode) || r.st_nlink != 1)
+        return false;
+    if ((r.st_uid != f.st_uid || r.st_gid != f.st_gid) && ::fchown(fd(fresh), r.st_uid, r.st_gid) != 0)
+        return false;
+    if (::fchmod(fd(fresh), r.st_mode & 07777) != 0 || !posix::same_attributes(fd(record), fd(fresh)))
+        return false;
+    return ::fstat(fd(fresh), &f) == 0 && f.st_uid == r.st_uid && f.st_gid == r.st_gid &&
+           (f.st_mode & 07777) == (r.st_mode & 07777) && f.st_dev == r.st_dev;
+}
+
+bool flush_to_disk(const file& f) noexcept
+{
+    return ::fsync(fd(f)) == 0;
+}
+
+// Linux allocates the room without changing the size; a file system that
+// cannot (or another POSIX system) leaves it to the writing.
+write_over ready_to_write_over(const file& f, const file& model) noexcept
+{
+    if (::lseek(fd(f), 0, SEEK_SET) != 0)
+        return write_over::failed;
+#ifdef FALLOC_FL_KEEP_SIZE
+    struct stat st;
+    if (::fstat(fd(model), &st) != 0 || st.st_size == 0)
+        return write_over::ready;
+    int done = 0;
+    while ((done = ::fallocate(fd(f), FALLOC_FL_KEEP_SIZE, 0, st.st_size)) != 0 && errno == EINTR)
+        ;
+    const bool no_room = done != 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG);
+    return no_room ? write_over::no_room : write_over::ready;
+#else
+    (void)model;
+    return write_over::ready;
+#endif
+}
+
+bool cut_here(const file& f) noexcept
+{
+    const off_t at = ::lseek(fd(f), 0, SEEK_CUR);
+    return at != -1 && ::ftruncate(fd(f), at) == 0;
+}
+
+// A rename is one step: it is done or nothing changed.
+replaced replace(const char* from, const char* to, const char*) noexcept
+{
+    return std::rename(from, to) == 0 ? replaced::done : replaced::unchanged;
+}
+
+bool remove(const char* name) noexcept
+{
+    return ::unlink(name) == 0;
+}
+
+const char* final_name(const char* name) noexcept
+{
+    const char* real = ::realpath(name, nullptr);
+    return real != nullptr ? real : name;
+}
+
+} // namespace host

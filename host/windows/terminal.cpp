@@ -1,0 +1,28 @@
+// The questions in the console over Win32.
+#include "host/terminal.hpp"
+#include "host/windows/stop_state.hpp"
+
+#include <windows.h>
+
+namespace host {
+
+bool can_ask() noexcept
+{
+    DWORD mode;
+    return ::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode) != 0 &&
+           ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+void forget_typed_ahead() noexcept
+{
+    ::FlushConsoleInputBuffer(::GetStdHandle(STD_INPUT_HANDLE));
+}
+
+// Ctrl-C breaks off a read of the console.
+bool read_answer(char& c) noexcept
+{
+    DWORD got = 0;
+    return ::ReadFile(::GetStdHandle(STD_INPUT_HANDLE), &c, 1, &got, nullptr) != 0 && got == 1 && noted == 0;
+}
+
+} // namespace host
