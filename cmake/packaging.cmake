@@ -50,7 +50,7 @@ if(WIN32 OR FMCONVERT_DOS)
     # The manual page stays out: DOS has no program to show it.
   elseif(MANDOC)
     add_custom_command(OUTPUT ${doc}/fmsplit.html
-      COMMAND ${MANDOC} -Thtml -Ostyle=none ${doc}/fmsplit.1 > ${doc}/fmsplit.html
+      COMMAND ${MANDOC} -Thtml ${doc}/fmsplit.1 > ${doc}/fmsplit.html
       DEPENDS ${doc}/fmsplit.1)
     list(APPEND windows_docs ${doc}/fmsplit.html)
   else()

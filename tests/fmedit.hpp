@@ -86,10 +86,21 @@ inline start_options edit_options(const temp_dir& dir, const std::string& editor
     return how;
 }
 
+// Under wine, a process now and then fails to start when many start at
+// once: a run in which fmedit could not start the tests' own editor, which
+// is there, is that, and not what the test looks at (nothing was changed
+// by it), so it is run again.
 inline outcome edit(const temp_dir& dir, const std::vector<std::string>& args, const std::string& editor,
                     start_options how = {})
 {
-    return run(dir, fmedit, args, edit_options(dir, editor, how));
+    outcome o = run(dir, fmedit, args, edit_options(dir, editor, how));
+#ifdef _WIN32
+    for (int again = 0; again < 3 && editor.find(host_program(editor_program)) != std::string::npos &&
+                        o.err.rfind("Cannot start editor ", 0) == 0;
+         ++again)
+        o = run(dir, fmedit, args, edit_options(dir, editor, how));
+#endif
+    return o;
 }
 
 // What fmedit says of a failure once the editor has run: why, and then

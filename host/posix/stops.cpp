@@ -48,4 +48,9 @@ bool stopped() noexcept
     return noted != 0;
 }
 
+const char* stop_name() noexcept
+{
+    return "a signal";
+}
+
 } // namespace host

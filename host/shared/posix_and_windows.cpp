@@ -1,11 +1,9 @@
 // What POSIX systems and Windows answer alike, where DOS answers its own:
 // the terminal folds a long line itself and a question is answered by a
-// line; what stops a run is a signal, or what Windows counts as one; the
-// editors read a text to its end, Ctrl-Z or not; and no call reports a
-// disk's trouble beside its own failure.
+// line; the editors read a text to its end, Ctrl-Z or not; and no call
+// reports a disk's trouble beside its own failure.
 #include "host/processes.hpp"
 #include "host/records.hpp"
-#include "host/stops.hpp"
 #include "host/terminal.hpp"
 
 namespace host {
@@ -18,11 +16,6 @@ unsigned screen_width() noexcept
 bool answers_take_one_key() noexcept
 {
     return false;
-}
-
-const char* stop_name() noexcept
-{
-    return "a signal";
 }
 
 bool editors_stop_at_ctrl_z() noexcept

@@ -8,7 +8,7 @@
 
 namespace host {
 
-// 1 once a stop is noted.
+// The console event noted as a stop, plus one; 0 before any.
 extern std::atomic<LONG> noted;
 
 // 1 while the editor runs.

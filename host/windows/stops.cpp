@@ -19,14 +19,13 @@ BOOL WINAPI note(DWORD event) noexcept
 {
     if ((event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) && editing != 0)
         return TRUE;
-    noted.store(1);
+    noted.store(static_cast<LONG>(event) + 1);
     return TRUE;
 }
 
 } // namespace
 
 std::atomic<LONG> noted{0};
-
 std::atomic<LONG> editing{0};
 
 void catch_stops() noexcept
@@ -37,6 +36,21 @@ void catch_stops() noexcept
 bool stopped() noexcept
 {
     return noted != 0;
+}
+
+// The event as Windows users know it.
+const char* stop_name() noexcept
+{
+    switch (noted.load() - 1) {
+    case CTRL_C_EVENT:
+        return "Ctrl-C";
+    case CTRL_BREAK_EVENT:
+        return "Ctrl-Break";
+    case CTRL_CLOSE_EVENT:
+        return "the closing of the console window";
+    default:
+        return "the end of the session";
+    }
 }
 
 } // namespace host
