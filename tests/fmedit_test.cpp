@@ -447,6 +447,24 @@ TEST(Several, EachRecordOnItsOwn)
     EXPECT_EQ(good.out, "Record file " + (dir / "a") + " is unchanged\r\nRecord file " + (dir / "b") + " is unchanged\r\n");
 }
 
+// Many records in one run need no more memory than one: each is written
+// (on DOS, where each is edited in turn, its names are given back).
+TEST(Several, ManyRecordsInOneRun)
+{
+    temp_dir dir;
+    write_file(dir / "edited", "X\r\nY\r\n");
+    std::vector<std::string> records;
+    for (char c = 'a'; c <= 'f'; ++c) {
+        records.push_back(dir / std::string(1, c));
+        write_file(records.back(), std::string("A\xfe") + c);
+    }
+    outcome o = edit(dir, records, editor_command(dir, 0, true));
+    EXPECT_EQ(o.status, 0) << o.err;
+    for (const std::string& r : records)
+        EXPECT_EQ(read_file(r), "X\xfe" "Y");
+    EXPECT_TRUE(nothing_left(dir));
+}
+
 // A text refused without a terminal keeps its own edit, in a folder of
 // its own, and the others are still written.
 TEST(Several, AKeptEditKeepsOnlyItsOwn)

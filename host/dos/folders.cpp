@@ -81,10 +81,16 @@ void empty_folder(char* path, std::size_t n) noexcept
 // In TEMP, else TMP, else the current folder.
 const char* temporary_folder() noexcept
 {
-    const char* base = variable("TEMP");
+    // Looked up once: each look takes a copy from the pool that is never
+    // given back, and a run of many records makes a folder for each.
+    static const char* base = nullptr;
+    if (base == nullptr)
+        base = variable("TEMP");
     if (base == nullptr)
         base = variable("TMP");
-    return base != nullptr ? base : ".";
+    if (base == nullptr)
+        base = ".";
+    return base;
 }
 
 // Two letters of prefix and six of the run's own, an 8.3 name.  A name
