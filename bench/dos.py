@@ -112,5 +112,5 @@ def rows(images, root):
                                                        ("FMJOIN", fmjoin, floor_join, name != "REC")):
                     out.append((f"{kernel}, C:, {what}, {kb} KB: {program} / floor",
                                 f"{count / floor:.2f} ({count / 1e6:.1f} M / {floor / 1e6:.1f} M)",
-                                "<= 1.5" if target else "reference"))
+                                "<= 1.40" if target else "reference"))
     return out
