@@ -40,7 +40,6 @@ struct rules {
     unsigned page = 0;              // the records' code page, 0 for none
     const char* charset = nullptr;  // the editor's character set, nullptr for the records' bytes
     bool converting = false;        // whether a text is in the editor's set
-    bool conflict = false;          // whether a marker line refuses a text
     const char* editor = nullptr;   // the command of the user's editor
     code_page letters;
 };
@@ -656,7 +655,7 @@ bool read_settings(record_edit& r) noexcept
     if (rest != nullptr)
         *rest++ = '\0';
     rules& how = *r.how;
-    how.conflict = rest != nullptr && std::strcmp(rest, "conflict") == 0;
+    r.markers_refused = rest != nullptr && std::strcmp(rest, "conflict") == 0;
     unsigned page = 0;
     if (!code_page_named(text, page))
         return false;
@@ -704,7 +703,6 @@ bool resume(record_edit& r, const char* text) noexcept
         !same_letters(host::base_name(r.name.text), host::base_name(text)) || !host::open_text(text).is_open() ||
         !read_settings(r))
         return fail(r, {"Text file ", text, " is no edit of record file ", r.name.record, " that fmedit kept"});
-    r.markers_refused = r.how->conflict;
     // The text is named as the user named it, but for the folder's lead.
     const char* base = host::base_name(text);
     std::memcpy(const_cast<char*>(host::base_name(r.name.text)), base, std::strlen(base));
@@ -882,7 +880,6 @@ int run(int argc, char** argv, const convert::program& p) noexcept
     const command_line line = read_command_line(argc, argv, p);
     static rules how;
     how.page = line.page;
-    how.conflict = line.conflict;
     how.charset = host::editor_charset();
     how.converting = how.page != 0 && how.charset != nullptr;
     if (line.resume == nullptr && how.converting && !load_letters(how))
@@ -901,8 +898,8 @@ int run(int argc, char** argv, const convert::program& p) noexcept
     static record_edit* edits;
     static const char** texts;
     edits = static_cast<record_edit*>(std::malloc(n * sizeof(record_edit)));
-    texts = static_cast<const char**>(std::malloc(together ? n * sizeof(const char*) : 1));
-    if (edits == nullptr || texts == nullptr) {
+    texts = together ? static_cast<const char**>(std::malloc(n * sizeof(const char*))) : nullptr;
+    if (edits == nullptr || (together && texts == nullptr)) {
         say_line({"Not enough memory to edit the records named"});
         textstream::exit(255);
     }
@@ -910,7 +907,7 @@ int run(int argc, char** argv, const convert::program& p) noexcept
         new (edits + i) record_edit;
         edits[i].how = &how;
         edits[i].name.record = line.records[i];
-        edits[i].markers_refused = how.conflict;
+        edits[i].markers_refused = line.conflict;
     }
     const char* editor = chosen_editor();
     how.editor = editor;

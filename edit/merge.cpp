@@ -126,6 +126,18 @@ private:
     unsigned long fields_ = 0;
 };
 
+// A conflict's two sides, each written by a call of its own, between the
+// marker fields that git's tools, and fmedit --conflict, know.
+template <class Ours, class Theirs>
+void both_sides(record_writer& out, Ours ours, Theirs theirs) noexcept
+{
+    out.field("<<<<<<< edited");
+    ours();
+    out.field("=======");
+    theirs();
+    out.field(">>>>>>> written meanwhile");
+}
+
 // One field of each record read in step: which are alike, where each
 // started, and whether each was its record's last.
 struct look {
@@ -247,11 +259,8 @@ bool merge_each(record_reader* const* r, record_writer& out, merged& m) noexcept
         } else if (l.alike[1]) {
             copy_field(*r[1], l.start[1], out);
         } else {
-            out.field(ours_marker);
-            copy_field(*r[1], l.start[1], out);
-            out.field(between_marker);
-            copy_field(*r[2], l.start[2], out);
-            out.field(theirs_marker);
+            both_sides(
+                out, [&] { copy_field(*r[1], l.start[1], out); }, [&] { copy_field(*r[2], l.start[2], out); });
         }
         if (l.last[0])
             break;
@@ -333,11 +342,9 @@ void merge_runs(record_reader* const* r, record_writer& out, merged& m) noexcept
     const unsigned long last = side[0].last < side[1].last ? side[0].last : side[1].last;
     name_run(m.clash, first + 1, base_fields - last);
     copy_fields(*r[0], 0, first, out);
-    out.field(ours_marker);
-    copy_fields(*r[1], first, side[0].fields - last, out);
-    out.field(between_marker);
-    copy_fields(*r[2], first, side[1].fields - last, out);
-    out.field(theirs_marker);
+    both_sides(
+        out, [&] { copy_fields(*r[1], first, side[0].fields - last, out); },
+        [&] { copy_fields(*r[2], first, side[1].fields - last, out); });
     copy_fields(*r[0], base_fields - last, base_fields, out);
     m.how = merged::kind::conflict;
 }

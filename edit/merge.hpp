@@ -18,11 +18,6 @@ struct merged {
     message clash;  // the fields that both changed, differently
 };
 
-// The marker fields that a conflict's two sides stand between.
-inline constexpr const char ours_marker[] = "<<<<<<< edited";
-inline constexpr const char between_marker[] = "=======";
-inline constexpr const char theirs_marker[] = ">>>>>>> written meanwhile";
-
 // Merges ours and theirs, two records changed from base, into out, each
 // file open at its start.  Where the three have as many fields, each field
 // is taken from the side that changed it, or from either where both

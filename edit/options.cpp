@@ -5,7 +5,6 @@
 #include "edit/say.hpp"
 #include "host/code_page.hpp"
 #include "host/environment.hpp"
-#include "host/processes.hpp"
 #include "textstream/console.hpp"
 
 #include <cstring>

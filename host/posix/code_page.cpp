@@ -1,7 +1,6 @@
 // The code page converter over iconv(3).
 #include "host/code_page.hpp"
 #include "host/environment.hpp"
-#include "host/processes.hpp"
 
 #include <cerrno>
 #include <clocale>
