@@ -12,6 +12,7 @@ namespace edit {
 namespace {
 
 using textstream::LF;
+using textstream::CR;
 
 using convert::FIELD_MARK;
 using convert::RECORD_MARK;
@@ -43,6 +44,16 @@ bool code_page_named(const char* text, unsigned& number) noexcept
     return false;
 }
 
+// A text's put area holds the bytes its file will hold, so the field mark,
+// and the LF that is a line end of the text too, are shown as CR LF.
+void code_page::written_line_ends() noexcept
+{
+    for (unsigned b = 0; b < 256; ++b) {
+        if (b == FIELD_MARK || (t_->as_shown[b].length == 1 && t_->as_shown[b].bytes[0] == LF))
+            t_->as_shown[b] = {{CR, LF, 0, 0}, 2};
+    }
+}
+
 // The text rules work on the bytes of the text, which are ASCII's: a
 // code page whose CR, LF or Ctrl-Z stood elsewhere would lose fields or
 // letters, so ASCII is asked of every byte up to 0x7F.  The table of the
@@ -69,7 +80,7 @@ bool code_page::load(unsigned number) noexcept
         if (t_->back[t_->characters[b]] != b)
             return false;
     }
-    t_->as_shown[FIELD_MARK] = {{LF, 0, 0, 0}, 1};
+    written_line_ends();
     return true;
 }
 
@@ -91,7 +102,7 @@ bool code_page::in_charset(const char* name) noexcept
                 t_->as_shown[b] = {{static_cast<unsigned char>(e), 0, 0, 0}, 1};
         }
     }
-    t_->as_shown[FIELD_MARK] = {{LF, 0, 0, 0}, 1};
+    written_line_ends();
     return true;
 }
 
@@ -134,7 +145,8 @@ taken code_page::show(textstream::ifstream& record, textstream::ofstream& text) 
             return result;
         }
         fields_before += b == FIELD_MARK ? 1 : 0;
-        for (std::size_t i = 0; i < s.length; ++i)
+        // put() stores the CR of a line end itself.
+        for (std::size_t i = s.bytes[s.length - 1] == LF ? s.length - 1 : 0; i < s.length; ++i)
             text.put(static_cast<char>(s.bytes[i]));
     }
     return result;

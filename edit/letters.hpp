@@ -61,7 +61,7 @@ public:
     taken show(textstream::ifstream& record, textstream::ofstream& text) const noexcept;
 
     // The bytes of the character of b, at most four, at out: their count,
-    // 0 where the editor's set lacks it.  The field mark is a line end.
+    // 0 where the editor's set lacks it.  The field mark is a line end, CR LF.
     std::size_t character_of(unsigned char b, unsigned char* out) const noexcept
     {
         for (std::size_t i = 0; i < 4; ++i)
@@ -80,6 +80,10 @@ public:
 private:
     const unsigned char* run(const unsigned char* p, const unsigned char* end, unsigned char*& q) const noexcept;
 
+    // Fills in the line ends of as_shown.
+    void written_line_ends() noexcept;
+
+    // The bytes of a character in the text's file.
     struct shown {
         unsigned char bytes[4];
         unsigned char length;

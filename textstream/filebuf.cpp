@@ -61,9 +61,10 @@ bool filebuf::close() noexcept
     return ok;
 }
 
-// A block lands in the buffer as it was read; only when it holds a CR does
-// its rest go aside, to come back without its CRs.
-filebuf::fill filebuf::underflow() noexcept
+// A Ctrl-Z ends the block and the input; the file is left positioned on
+// it, as a later reader of a shared handle expects (a pipe cannot seek,
+// which is harmless).
+filebuf::fill filebuf::refill() noexcept
 {
     if (!is_open() || (flags_ & eof_mark))
         return fill::end;
@@ -76,18 +77,10 @@ filebuf::fill filebuf::underflow() noexcept
             return fill::end;
         auto n = static_cast<std::size_t>(got);
         if (const void* mark = std::memchr(b, EOF_MARK, n)) {
-            // Leave the file positioned on the mark, as a later reader of a
-            // shared handle expects; a pipe cannot seek, which is harmless.
             auto before = static_cast<std::size_t>(static_cast<const unsigned char*>(mark) - b);
             host::seek_relative(file_, -static_cast<long>(n - before));
             flags_ |= eof_mark;
             n = before;
-        }
-        if (const void* cr = std::memchr(b, CR, n)) {
-            auto first = static_cast<std::size_t>(static_cast<const unsigned char*>(cr) - b);
-            unsigned char aside[block];
-            std::memcpy(aside, b + first, n - first);
-            n = first + drop_cr(b + first, aside, n - first);
         }
         if (n != 0) {
             gptr_ = b;
@@ -96,6 +89,28 @@ filebuf::fill filebuf::underflow() noexcept
         }
         if (flags_ & eof_mark)
             return fill::end;
+    }
+}
+
+// A block lands in the buffer as it was read; only when it holds a CR does
+// its rest go aside, to come back without its CRs.
+filebuf::fill filebuf::underflow() noexcept
+{
+    for (;;) {
+        const fill got = refill();
+        if (got != fill::ok)
+            return got;
+        unsigned char* const b = gptr_;
+        auto n = static_cast<std::size_t>(egptr_ - b);
+        if (const void* cr = std::memchr(b, CR, n)) {
+            auto first = static_cast<std::size_t>(static_cast<const unsigned char*>(cr) - b);
+            unsigned char aside[block];
+            std::memcpy(aside, b + first, n - first);
+            n = first + drop_cr(b + first, aside, n - first);
+            egptr_ = b + n;
+        }
+        if (n != 0)
+            return fill::ok;
     }
 }
 
@@ -113,46 +128,21 @@ bool filebuf::sync() noexcept
     return true;
 }
 
-// Each LF becomes CR LF on its way through a staging area, which is filled
-// to one block of the file; the bytes of the put area that did not fit move
-// to its front, to go with the next block.  A CR LF that would not fit
-// whole is split: its CR ends this block and its LF opens the next.  So
-// every write but the last of a file moves a whole block, as many writes as
+// Every write but the last of a file moves a whole block, as many writes as
 // the file has blocks, each at a block's edge of the file, which a DOS
-// kernel writes without reading the sector first.  A put area without LF
-// goes to the file as it is.
+// kernel writes without reading the sector first; a CR LF that does not fit
+// in one block is split between two.
 bool filebuf::write_block() noexcept
 {
     lend_console();
     unsigned char* const b = buf_ + putback;
     const auto count = static_cast<std::size_t>(pptr_ - b);
-    unsigned char stage[block + expand_slack];
-    std::size_t n = 0, taken = 0;
-    if (flags_ & split_lf) {
-        flags_ &= ~split_lf;
-        stage[n++] = LF;
-        taken = 1;
-    }
-    bool ok;
-    if (n == 0 && std::memchr(b, LF, count) == nullptr) {
-        ok = write_out(b, count);
-        taken = count;
-    } else {
-        std::size_t more = 0;
-        n += expand_lf(stage + n, block - n, b + taken, count - taken, more);
-        taken += more;
-        if (n == block - 1 && taken < count && b[taken] == LF) {
-            stage[n++] = CR;
-            flags_ |= split_lf;
-        }
-        ok = write_out(stage, n);
-    }
+    const std::size_t n = count < block ? count : block;
+    const bool ok = write_out(b, n);
     // After a failed write the rest is dropped, so that a full disk costs
     // one failed write per block rather than a growing backlog.
-    if (!ok)
-        flags_ &= ~split_lf;
-    const std::size_t left = ok ? count - taken : 0;
-    std::memmove(b, b + taken, left);
+    const std::size_t left = ok ? count - n : 0;
+    std::memmove(b, b + n, left);
     pptr_ = b + left;
     return ok;
 }

@@ -2,19 +2,24 @@
 #pragma once
 
 #include "host/host.hpp"
+#include "textstream/textrules.hpp"
 
 #include <cstddef>
 
 namespace textstream {
 
-// One buffer of 516 bytes owned by the stream: 4 bytes of put-back room in
-// front, then at most 512 bytes that move to or from the file in one
-// transfer.  A stream reads or writes, never both, so the same bytes serve
-// as the get area of an input file and as the put area of an output file.
+// One buffer owned by the stream: 4 bytes of put-back room in front, then
+// at most 512 bytes that move to or from the file in one transfer, and 16
+// past them that a put may run into.  A stream reads or writes, never both,
+// so the same bytes serve as the get area of an input file and as the put
+// area of an output file.
 //
-// Text rules, applied a block at a time as the block moves:
-// - input: every CR is dropped, and a Ctrl-Z ends the input for good;
-// - output: every LF is stored as CR LF, and nothing is added at close.
+// Text rules:
+// - input, a block at a time as it is read: every CR is dropped, and a
+//   Ctrl-Z ends the input for good;
+// - output, as each byte is put: every LF is stored as CR LF, and nothing is
+//   added at close.  The put area holds the file's own bytes, so a block is
+//   written as it stands.
 class filebuf {
 public:
     static constexpr int openprot = 0600; // read and write for the owner
@@ -61,17 +66,32 @@ public:
     unsigned char* egptr() const noexcept { return egptr_; }
     void gbump(std::size_t n) noexcept { gptr_ += n; }
 
-    // The put area: the room left for bytes, pptr() to epptr().
+    // The put area: the room left for the file's bytes, pptr() to epptr().
+    // A line end put at its edge, or a run, may take pptr() past epptr(),
+    // by put_slack bytes at the most; the area is full from epptr() on.
     unsigned char* pptr() const noexcept { return pptr_; }
     unsigned char* epptr() const noexcept { return epptr_; }
     void pbump(std::size_t n) noexcept { pptr_ += n; }
+
+    // Puts the bytes of [src, end), each From as To, as put() would put each
+    // of them, until the area is full; moves src past the bytes it took.
+    template <unsigned char From, unsigned char To>
+    void put_swapped(const unsigned char*& src, const unsigned char* end) noexcept
+    {
+        pptr_ = textstream::put_swapped<From, To>(pptr_, epptr_, src, end);
+    }
 
     enum class fill { ok, end, error };
 
     // Called when the get area is empty: reads the next block into it.
     fill underflow() noexcept;
 
-    // Called when the put area is full: writes it out and empties it.
+    // Reads the next block into the empty get area as the file holds it,
+    // its CRs and all, for a reader that leaves them out as it takes the
+    // bytes; a Ctrl-Z still ends the input.
+    fill refill() noexcept;
+
+    // Called when the put area is full: writes out its first block.
     bool overflow() noexcept;
 
     // Writes out the bytes in the put area; false if the file took fewer.
@@ -87,7 +107,8 @@ private:
     // handle that the process lends to it.
     void lend_console() noexcept;
 
-    // Writes out the first block's worth of the put area.
+    // Writes out the first block of the put area, and moves what passed it
+    // to the front.
     bool write_block() noexcept;
 
     bool write_out(const unsigned char* p, std::size_t n) noexcept;
@@ -99,7 +120,6 @@ private:
         unitbuf = 0x08,   // write out after every insertion
         probe = 0x10,     // unitbuf only if the handle is a character device
         to_stderr = 0x20, // the lent handle is standard error, else output
-        split_lf = 0x40,  // the LF that opens the put area had its CR written
     };
 
     unsigned char* gptr_;
@@ -108,7 +128,7 @@ private:
     unsigned char* epptr_;
     host::file file_;
     unsigned flags_ = 0;
-    unsigned char buf_[putback + block] {};
+    unsigned char buf_[putback + block + put_slack] {};
 };
 
 } // namespace textstream

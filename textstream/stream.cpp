@@ -24,13 +24,17 @@ int istream::get_slow() noexcept
     return -1;
 }
 
+// A CR LF may take the put area past its end, into the room kept there.
 ostream& ostream::put_slow(unsigned char c) noexcept
 {
-    if (!buf_.overflow())
+    if (buf_.pptr() >= buf_.epptr() && !buf_.overflow())
         setstate(badbit);
-    if (buf_.pptr() != buf_.epptr()) {
-        *buf_.pptr() = c;
-        buf_.pbump(1);
+    if (buf_.pptr() < buf_.epptr()) {
+        unsigned char* p = buf_.pptr();
+        if (c == LF)
+            *p++ = CR;
+        *p++ = c;
+        buf_.pbump(static_cast<std::size_t>(p - buf_.pptr()));
     }
     return *this;
 }

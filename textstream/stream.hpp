@@ -35,11 +35,12 @@ private:
 
 class ostream : public ios {
 public:
-    // Appends one byte; when the buffer is full it is written out first, and
-    // a file that takes fewer bytes than it was given sets badbit.
+    // Appends one byte, an LF as CR LF; when the buffer is full it is
+    // written out first, and a file that takes fewer bytes than it was
+    // given sets badbit.
     ostream& put(char c) noexcept
     {
-        if (buf_.pptr() != buf_.epptr()) {
+        if (buf_.pptr() < buf_.epptr() && static_cast<unsigned char>(c) != LF) {
             *buf_.pptr() = static_cast<unsigned char>(c);
             buf_.pbump(1);
             return *this;
@@ -60,7 +61,7 @@ protected:
     constexpr ostream() noexcept = default;
 
 private:
-    // Called by put when the put area is full.
+    // Called by put when the put area is full or the byte is an LF.
     ostream& put_slow(unsigned char c) noexcept;
 };
 

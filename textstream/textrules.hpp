@@ -1,7 +1,10 @@
 // The two byte rules of a DOS text file, applied a block at a time.
 #pragma once
 
+#include "textstream/vectors.hpp"
+
 #include <cstddef>
+#include <cstring>
 
 namespace textstream {
 
@@ -13,14 +16,201 @@ constexpr unsigned char EOF_MARK = 0x1A;
 // stored.  dst and src must not overlap, and dst must hold n bytes.
 std::size_t drop_cr(unsigned char* dst, const unsigned char* src, std::size_t n) noexcept;
 
-// Copies bytes from src, n at most, to dst, storing every LF as CR LF, and
-// stops where the next byte would not fit in room bytes; an LF goes whole or
-// not at all.  Returns the count stored and sets taken to the count of
-// bytes of src it stands for.  dst and src must not overlap, and dst must
-// hold expand_slack bytes past room, which it may use as scratch.
-constexpr std::size_t expand_slack = 16;
+// What one byte becomes where From is put as To.
+template <unsigned char From, unsigned char To>
+constexpr unsigned char swapped(unsigned char b) noexcept
+{
+    return b == From ? To : b;
+}
 
-std::size_t expand_lf(unsigned char* dst, std::size_t room, const unsigned char* src, std::size_t n,
-                      std::size_t& taken) noexcept;
+// The bytes a step of put_swapped may store past the room it was given,
+// and read past the end of its source.
+#if defined(TEXTSTREAM_AVX2)
+constexpr std::size_t put_slack = 96;
+#elif defined(TEXTSTREAM_SSE2)
+constexpr std::size_t put_slack = 16;
+#else
+constexpr std::size_t put_slack = 2;
+#endif
+
+// What put_swapped does with each byte, known when it is compiled.
+template <unsigned char From, unsigned char To>
+struct swap_rules {
+    static constexpr bool swaps = From != To;
+    // The byte looked for first, and what it becomes: a line end, or To.
+    static constexpr unsigned char look = swaps ? From : LF;
+    static constexpr bool look_ends_line = !swaps || To == LF;
+    // An LF of the source that is not the byte looked for still ends a line.
+    static constexpr bool lf_apart = look != LF;
+};
+
+#ifdef TEXTSTREAM_AVX2
+// put_swapped thirty-two bytes a step, where the processor has AVX2: one
+// look finds every byte of the step that needs a rule, the step is stored
+// as it was loaded, and at each of those bytes, in turn, the rest of the
+// step is stored again where it now goes, a byte further on (a CR LF put)
+// or back (a CR left out).
+template <unsigned char From, unsigned char To>
+TEXTSTREAM_AVX2_CODE inline __m256i put_form(__m256i v) noexcept
+{
+    if constexpr (swap_rules<From, To>::swaps && !swap_rules<From, To>::look_ends_line)
+        return vectors::swapped32(v, From, To);
+    else
+        return v;
+}
+
+// One step: keep has a bit for each byte of the step that is the source's.
+template <unsigned char From, unsigned char To>
+TEXTSTREAM_AVX2_CODE inline void put_step32(unsigned char*& out, const unsigned char* p, unsigned keep) noexcept
+{
+    using namespace vectors;
+    using r = swap_rules<From, To>;
+    const __m256i v = load32(p);
+    store32(out, put_form<From, To>(v));
+    __m256i hits = equal32(v, CR);
+    if constexpr (r::look_ends_line)
+        hits = _mm256_or_si256(hits, equal32(v, r::look));
+    if constexpr (r::lf_apart)
+        hits = _mm256_or_si256(hits, equal32(v, LF));
+    // Where the step's byte k goes is out + k.
+    for (unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(hits)) & keep; mask != 0; mask &= mask - 1) {
+        const std::size_t k = lowest(mask);
+        unsigned char* const at = out + k;
+        if ((r::look_ends_line || r::lf_apart) && p[k] != CR) {
+            at[0] = CR;
+            at[1] = LF;
+            store32(at + 2, put_form<From, To>(load32(p + k + 1)));
+            ++out;
+        } else {
+            store32(at, put_form<From, To>(load32(p + k + 1)));
+            --out;
+        }
+    }
+}
+
+template <unsigned char From, unsigned char To>
+TEXTSTREAM_AVX2_CODE unsigned char* put_swapped32(unsigned char* out, const unsigned char* full,
+                                                  const unsigned char*& src, const unsigned char* end) noexcept
+{
+    const unsigned char* p = src;
+    if (end - p >= 32) {
+        for (const unsigned char* const last = end - 32; p <= last && out < full; p += 32) {
+            put_step32<From, To>(out, p, ~0u);
+            out += 32;
+        }
+    }
+    if (out < full && p < end) {
+        const auto n = static_cast<unsigned>(end - p);
+        put_step32<From, To>(out, p, (1u << n) - 1);
+        out += n;
+        p = end;
+    }
+    src = p;
+    return out;
+}
+#endif
+
+// Copies the bytes of [src, end) to out, each From as To and each byte that
+// is then LF as CR LF, the output rule, with every CR of the source left
+// out, the input rule, in one pass: the rules and the swap find their bytes
+// in the same look at each group.  It stops at end, or
+// once out has reached full; the last step may leave out past full, by
+// put_slack bytes at the most, and may store up to put_slack bytes past it.
+// Returns where out has got to, and moves src past the bytes it copied.
+// The source must have put_slack bytes past end that may be read, of any
+// value: the last group of a run is looked at whole.
+//
+// Without vector registers the string instructions find the byte swapped
+// and move the run before it; a CR, and an LF that stays LF, are looked for
+// apart, each once until it is met.
+template <unsigned char From, unsigned char To>
+inline unsigned char* put_swapped(unsigned char* out, const unsigned char* full, const unsigned char*& src,
+                                  const unsigned char* end) noexcept
+{
+    constexpr unsigned char look = swap_rules<From, To>::look;
+    constexpr bool look_ends_line = swap_rules<From, To>::look_ends_line;
+    constexpr bool lf_apart = swap_rules<From, To>::lf_apart;
+#ifdef TEXTSTREAM_AVX2
+    if (vectors::avx2)
+        return put_swapped32<From, To>(out, full, src, end);
+#endif
+    const unsigned char* p = src;
+#ifdef TEXTSTREAM_SSE2
+    using namespace vectors;
+    // A step takes sixteen bytes, or the bytes before the first that ends a
+    // line and that byte; the last step of a run looks at the bytes past
+    // its end too, and takes only those before it.
+    const auto step = [&out, &p](unsigned keep) noexcept {
+        const __m128i v = load(p);
+        if constexpr (swap_rules<From, To>::swaps && !look_ends_line)
+            store(out, swapped(v, From, To));
+        else
+            store(out, v);
+        __m128i hits = equal(v, CR);
+        if constexpr (look_ends_line)
+            hits = _mm_or_si128(hits, equal(v, look));
+        if constexpr (lf_apart)
+            hits = _mm_or_si128(hits, equal(v, LF));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits)) & keep;
+        if (mask == 0) {
+            const unsigned n = keep == 0xFFFF ? 16 : lowest(~keep);
+            p += n;
+            out += n;
+            return;
+        }
+        const unsigned k = lowest(mask);
+        out += k;
+        p += k + 1;
+        if ((look_ends_line || lf_apart) && p[-1] != CR) {
+            out[0] = CR;
+            out[1] = LF;
+            out += 2;
+        }
+    };
+    while (end - p >= 16 && out < full)
+        step(0xFFFF);
+    while (out < full && p < end)
+        step((1u << (end - p)) - 1);
+#else
+    // The next CR, and the next LF that stays LF, of the source: end where
+    // there is none.
+    const auto next = [end](const unsigned char* from, unsigned char b) noexcept {
+        const void* at = std::memchr(from, b, static_cast<std::size_t>(end - from));
+        return at != nullptr ? static_cast<const unsigned char*>(at) : end;
+    };
+    const unsigned char* lf = lf_apart ? next(p, LF) : end;
+    const unsigned char* cr = next(p, CR);
+    while (out < full && p < end) {
+        if (p == cr) {
+            ++p;
+            cr = next(p, CR);
+            continue;
+        }
+        if (lf_apart && p == lf) {
+            out[0] = CR;
+            out[1] = LF;
+            out += 2;
+            ++p;
+            lf = next(p, LF);
+            continue;
+        }
+        const auto left = static_cast<std::size_t>((lf < cr ? lf : cr) - p);
+        const auto room = static_cast<std::size_t>(full - out);
+        const std::size_t most = left < room ? left : room;
+        if (copy_until(out, p, most, look) == most)
+            continue;
+        if (look_ends_line) {
+            out[0] = CR;
+            out[1] = LF;
+            out += 2;
+        } else {
+            *out++ = To;
+        }
+        ++p;
+    }
+#endif
+    src = p;
+    return out;
+}
 
 } // namespace textstream

@@ -1,12 +1,94 @@
 // Which way the copy and the text rules find the bytes that matter: with
 // SSE2, sixteen bytes a step, where the target has it (every x86-64) and
-// the build does not ask for the plain way (FMCONVERT_NO_VECTORS); else a
-// scan with the string instructions of the i386, or a loop.
+// the build does not ask for the plain way (FMCONVERT_NO_VECTORS), and
+// thirty-two a step where the processor found at start-up has AVX2 (unless
+// the build says FMCONVERT_NO_AVX2); else a scan with the string
+// instructions of the i386, or a loop.
 #pragma once
 
 #if (defined(__SSE2__) || defined(_M_X64)) && !defined(FMCONVERT_NO_VECTORS)
 #include <emmintrin.h>
 #define TEXTSTREAM_SSE2 1
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(FMCONVERT_NO_AVX2)
+#include <immintrin.h>
+#define TEXTSTREAM_AVX2 1
+#define TEXTSTREAM_AVX2_CODE __attribute__((target("avx2,bmi")))
+#endif
 #else
 #include "textstream/i386/strings.hpp"
+#endif
+
+#ifdef TEXTSTREAM_SSE2
+namespace textstream::vectors {
+
+inline __m128i load(const unsigned char* p) noexcept
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+inline void store(unsigned char* p, __m128i v) noexcept
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+
+inline __m128i equal(__m128i v, unsigned char b) noexcept
+{
+    return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(b)));
+}
+
+// One bit for each of the 16 bytes of v that equals b.
+inline unsigned matches(__m128i v, unsigned char b) noexcept
+{
+    return static_cast<unsigned>(_mm_movemask_epi8(equal(v, b)));
+}
+
+// Where a byte of v equals from, XOR with (from ^ to) turns it into to;
+// the others stay as they are.
+inline __m128i swapped(__m128i v, unsigned char from, unsigned char to) noexcept
+{
+    return _mm_xor_si128(v, _mm_and_si128(equal(v, from), _mm_set1_epi8(static_cast<char>(from ^ to))));
+}
+
+inline unsigned lowest(unsigned mask) noexcept
+{
+#if defined(__GNUC__)
+    return static_cast<unsigned>(__builtin_ctz(mask));
+#else
+    unsigned k = 0;
+    while (!(mask & 1u)) {
+        mask >>= 1;
+        ++k;
+    }
+    return k;
+#endif
+}
+
+#ifdef TEXTSTREAM_AVX2
+// Asked once, before main: the steps of thirty-two bytes also use BMI1,
+// which every processor with AVX2 has had.
+inline const bool avx2 =
+    (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("bmi") != 0);
+
+TEXTSTREAM_AVX2_CODE inline __m256i load32(const unsigned char* p) noexcept
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+TEXTSTREAM_AVX2_CODE inline void store32(unsigned char* p, __m256i v) noexcept
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+
+TEXTSTREAM_AVX2_CODE inline __m256i equal32(__m256i v, unsigned char b) noexcept
+{
+    return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(b)));
+}
+
+TEXTSTREAM_AVX2_CODE inline __m256i swapped32(__m256i v, unsigned char from, unsigned char to) noexcept
+{
+    return _mm256_xor_si256(v, _mm256_and_si256(equal32(v, from), _mm256_set1_epi8(static_cast<char>(from ^ to))));
+}
+#endif
+
+} // namespace textstream::vectors
 #endif
