@@ -281,17 +281,25 @@ bool join_edit(record_edit& r, bool& emptied, const char*& why) noexcept
     return true;
 }
 
-// Whether the edited text joins into what was shown, in same.  Files are
-// closed on return: an open file cannot be removed on every host.
+// Whether the edited text joins into what was shown, in same, once the
+// copy of what was shown is known to be still as it was written: the
+// editor's command may have run over every file of the text's folder, and
+// an edit compared with a rewritten copy could be taken for no edit at
+// all.  One pass over both.  Files are closed on return: an open file
+// cannot be removed on every host.
 bool unchanged(record_edit& r, bool& same) noexcept
 {
     host::file edited = host::open_read(r.name.joined);
     host::file shown = host::open_read(r.name.shown);
-    bool failed = !edited.is_open() || !shown.is_open();
-    same = !failed && same_bytes(edited, shown, failed);
+    std::uint64_t digested = 0;
+    const bool there = shown.is_open();
+    const bool read = edited.is_open() && there && same_bytes_digested(edited, shown, same, digested);
     edited = host::file();
     shown = host::file();
-    return !failed || unreadable(r);
+    if (!there || (read && digested != r.shown_digest))
+        return fail(r, {"The copy of what record file ", r.name.record,
+                        " held when it was shown was changed in the text's folder"});
+    return read || unreadable(r);
 }
 
 // Why the edited text cannot stand for the record, in why, or nullptr
@@ -532,9 +540,11 @@ bool take_in(const host::file& record, const host::file& copy, bool& cannot_keep
              std::uint64_t& digested) noexcept
 {
     bool failed = false;
-    unsigned char block[textstream::filebuf::block];
+    unsigned char own[own_block];
+    const blocks room = room_for_blocks(own, nullptr);
+    unsigned char* const block = room.one;
     digest d;
-    for (long got; (got = host::read(record, block, sizeof block)) != 0;) {
+    for (long got; (got = host::read(record, block, room.size)) != 0;) {
         if (got < 0)
             return false;
         const auto n = static_cast<std::size_t>(got);
@@ -545,7 +555,7 @@ bool take_in(const host::file& record, const host::file& copy, bool& cannot_keep
         d.feed(block, n);
         failed |= copy.is_open() && host::write(copy, block, n) != got;
     }
-    digested = d.value;
+    digested = d.value();
     return !failed;
 }
 
@@ -579,7 +589,7 @@ bool make_text(record_edit& r, const char* record, const char* name) noexcept
         return fail(r, {"Record file ", r.name.record, not_shown(how, r.how->page, r.how->charset)});
     if (write_failed || !text)
         return fail(r, {"Cannot write text file ", name});
-    if (scan_text(name, r.shown) && digest_of(name, r.text_digest))
+    if (scan_text(name, r.shown, r.text_digest))
         return true;
     if (host::stopped())
         return stopped(r);
@@ -793,19 +803,11 @@ bool merge_in(record_edit& r) noexcept
 
 // The joined edit compared with what was shown, and put in the record's
 // place unless it is the same, or merged with what another program wrote
-// meanwhile, and then put in place.  The copy of what was shown must still
-// be as it was written: the editor's command may have run over every file
-// of the text's folder, and an edit compared with a rewritten copy could
-// be taken for no edit at all.
+// meanwhile, and then put in place.
 void finish(record_edit& r) noexcept
 {
     bool same = false;
     for (;;) {
-        if (!as_digested(r.name.shown, r.shown_digest)) {
-            fail(r, {"The copy of what record file ", r.name.record,
-                     " held when it was shown was changed in the text's folder"});
-            return;
-        }
         if (!unchanged(r, same))
             return;
         if (!same && host::stopped()) {

@@ -5,13 +5,12 @@
 #include "host/stops.hpp"
 #include "textstream/filebuf.hpp"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace edit {
 
 namespace {
-
-constexpr std::size_t block_size = textstream::filebuf::block;
 
 // Reads until n bytes are in or the file has no more: the count, or -1.
 long read_full(const host::file& f, unsigned char* p, std::size_t n) noexcept
@@ -30,19 +29,37 @@ long read_full(const host::file& f, unsigned char* p, std::size_t n) noexcept
 
 } // namespace
 
+// Taken once, and held until the process ends; where there is not the
+// memory for them (on DOS, whose program has one segment), the caller's
+// own blocks serve, as large as the streams' own.
+blocks room_for_blocks(unsigned char* own_one, unsigned char* own_two) noexcept
+{
+    constexpr std::size_t large = 64 * 1024;
+    static bool asked = false;
+    static unsigned char* taken = nullptr;
+    if (!asked) {
+        asked = true;
+        taken = static_cast<unsigned char*>(std::malloc(2 * large));
+    }
+    if (taken != nullptr)
+        return blocks{taken, taken + large, large};
+    return blocks{own_one, own_two, own_block};
+}
+
 bool digest_of(const char* name, std::uint64_t& value) noexcept
 {
     host::file f = host::open_read(name);
     if (!f.is_open())
         return false;
     digest d;
-    unsigned char block[block_size];
-    for (long got; (got = host::read(f, block, sizeof block)) != 0;) {
+    unsigned char own[own_block];
+    const blocks room = room_for_blocks(own, nullptr);
+    for (long got; (got = host::read(f, room.one, room.size)) != 0;) {
         if (got < 0)
             return false;
-        d.feed(block, static_cast<std::size_t>(got));
+        d.feed(room.one, static_cast<std::size_t>(got));
     }
-    value = d.value;
+    value = d.value();
     return true;
 }
 
@@ -56,18 +73,29 @@ bool look_through(const char* name, Looker& look) noexcept
     host::file f = host::open_text(name);
     if (!f.is_open())
         return false;
-    unsigned char block[block_size];
+    unsigned char own[own_block];
+    const blocks room = room_for_blocks(own, nullptr);
     for (;;) {
         if (host::stopped())
             return false;
-        const long got = host::read(f, block, sizeof block);
+        const long got = host::read(f, room.one, room.size);
         if (got < 0)
             return false;
         if (got == 0)
             return true;
-        look.feed(block, static_cast<std::size_t>(got));
+        look.feed(room.one, static_cast<std::size_t>(got));
     }
 }
+
+struct scanned_and_digested {
+    scanner scan;
+    digest d;
+    void feed(const unsigned char* p, std::size_t n) noexcept
+    {
+        scan.feed(p, n);
+        d.feed(p, n);
+    }
+};
 
 } // namespace
 
@@ -77,6 +105,16 @@ bool scan_text(const char* name, findings& found) noexcept
     if (!look_through(name, scan))
         return false;
     found = scan.finish();
+    return true;
+}
+
+bool scan_text(const char* name, findings& found, std::uint64_t& digested) noexcept
+{
+    scanned_and_digested both;
+    if (!look_through(name, both))
+        return false;
+    found = both.scan.finish();
+    digested = both.d.value();
     return true;
 }
 
@@ -91,29 +129,57 @@ bool first_marker(const char* name, std::size_t& line) noexcept
 
 bool same_bytes(const host::file& a, const host::file& b, bool& failed) noexcept
 {
-    unsigned char x[block_size], y[block_size];
+    unsigned char own[2][own_block];
+    const blocks room = room_for_blocks(own[0], own[1]);
     for (;;) {
-        const long na = read_full(a, x, sizeof x), nb = read_full(b, y, sizeof y);
+        const long na = read_full(a, room.one, room.size), nb = read_full(b, room.two, room.size);
         failed = na < 0 || nb < 0;
-        if (failed || na != nb || std::memcmp(x, y, static_cast<std::size_t>(na)) != 0)
+        if (failed || na != nb || std::memcmp(room.one, room.two, static_cast<std::size_t>(na)) != 0)
             return false;
         if (na == 0)
             return true;
     }
 }
 
+// Once a differs, b is read on alone for its digest.
+bool same_bytes_digested(const host::file& a, const host::file& b, bool& same, std::uint64_t& digested) noexcept
+{
+    unsigned char own[2][own_block];
+    const blocks room = room_for_blocks(own[0], own[1]);
+    digest d;
+    same = true;
+    for (;;) {
+        const long nb = read_full(b, room.two, room.size);
+        if (nb < 0)
+            return false;
+        const auto n = static_cast<std::size_t>(nb);
+        d.feed(room.two, n);
+        if (same) {
+            const long na = read_full(a, room.one, room.size);
+            if (na < 0)
+                return false;
+            same = na == nb && std::memcmp(room.one, room.two, n) == 0;
+        }
+        if (nb == 0)
+            break;
+    }
+    digested = d.value();
+    return true;
+}
+
 copied copy_bytes(const host::file& from, const host::file& to, bool stoppable) noexcept
 {
-    unsigned char block[block_size];
+    unsigned char own[own_block];
+    const blocks room = room_for_blocks(own, nullptr);
     for (;;) {
         if (stoppable && host::stopped())
             return copied::stopped;
-        const long got = host::read(from, block, sizeof block);
+        const long got = host::read(from, room.one, room.size);
         if (got < 0)
             return copied::read_failed;
         if (got == 0)
             return copied::whole;
-        if (host::write(to, block, static_cast<std::size_t>(got)) != got)
+        if (host::write(to, room.one, static_cast<std::size_t>(got)) != got)
             return copied::write_failed;
     }
 }

@@ -7,19 +7,71 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace edit {
 
-// A digest of bytes, fed in blocks: 64-bit FNV-1a, enough to tell a copy
-// that a command rewrote from the one that was written.
-struct digest {
-    std::uint64_t value = 0xcbf29ce484222325u;
+// Room for fmedit's own reads, copies and comparisons: two blocks of 64 KB
+// where the host has the memory, else the caller's own two (or one) of
+// own_block bytes, as large as the streams' own.
+constexpr std::size_t own_block = 512;
+struct blocks {
+    unsigned char* one;
+    unsigned char* two;
+    std::size_t size;
+};
+blocks room_for_blocks(unsigned char* own_one, unsigned char* own_two) noexcept;
 
+// A digest of bytes, fed in blocks of any size: eight bytes a step, each
+// word mixed in by a multiplication and a shift, and the count at the end;
+// enough to tell a copy that a command rewrote from the one that was
+// written.
+class digest {
+public:
     void feed(const unsigned char* p, std::size_t n) noexcept
     {
-        for (std::size_t i = 0; i < n; ++i)
-            value = (value ^ p[i]) * 0x100000001b3u;
+        count_ += n;
+        for (; held_ != 0 && n != 0; --n)
+            take(*p++);
+        for (; n >= 8; p += 8, n -= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p, sizeof w);
+            mix(w);
+        }
+        for (; n != 0; --n)
+            take(*p++);
     }
+
+    std::uint64_t value() const noexcept
+    {
+        digest d = *this;
+        if (d.held_ != 0)
+            d.mix(d.part_);
+        d.mix(count_);
+        return d.value_;
+    }
+
+private:
+    void mix(std::uint64_t w) noexcept
+    {
+        value_ = (value_ ^ w) * 0x100000001b3u;
+        value_ ^= value_ >> 29;
+    }
+
+    void take(unsigned char b) noexcept
+    {
+        part_ |= static_cast<std::uint64_t>(b) << (8 * held_);
+        if (++held_ == 8) {
+            mix(part_);
+            part_ = 0;
+            held_ = 0;
+        }
+    }
+
+    std::uint64_t value_ = 0xcbf29ce484222325u;
+    std::uint64_t part_ = 0;
+    std::uint64_t count_ = 0;
+    unsigned held_ = 0;
 };
 
 // The digest of what the file name holds; false when it cannot be read.
@@ -30,6 +82,9 @@ bool digest_of(const char* name, std::uint64_t& value) noexcept;
 // stop is noted on the way.
 bool scan_text(const char* name, findings& found) noexcept;
 
+// What a text holds, and its digest, in one look.
+bool scan_text(const char* name, findings& found, std::uint64_t& digested) noexcept;
+
 // The number of the first line of the text that is one of git's conflict
 // markers, in line, 0 for none; false as scan_text() is.
 bool first_marker(const char* name, std::size_t& line) noexcept;
@@ -37,6 +92,10 @@ bool first_marker(const char* name, std::size_t& line) noexcept;
 // True when a and b hold the same bytes from where each stands; failed
 // tells whether either could not be read.
 bool same_bytes(const host::file& a, const host::file& b, bool& failed) noexcept;
+
+// Whether a holds the bytes of b, in same, and the digest of all that b
+// holds, in one pass: false when either could not be read.
+bool same_bytes_digested(const host::file& a, const host::file& b, bool& same, std::uint64_t& digested) noexcept;
 
 // Copies what from holds to to.  A stop noted on the way breaks the copy
 // off when stoppable.

@@ -2,6 +2,7 @@
 
 #include "convert/copy.hpp"
 #include "textstream/textrules.hpp"
+#include "textstream/vectors.hpp"
 
 namespace edit {
 
@@ -20,6 +21,69 @@ void first_at(std::size_t& where, std::size_t line) noexcept
         where = line;
 }
 
+// The count of the bytes from p on, n at most, that are printable ASCII,
+// LF, or a CR with its LF right after it, each LF counted in lines; once
+// the text is settled (no longer UTF-8, with high bytes enough, past where
+// a byte order mark would stand), also the bytes from 0x80 up that tell
+// nothing more: all but the marks and the last byte of a replacement
+// character.
+std::size_t plain_bytes(const unsigned char* p, std::size_t n, std::size_t& lines, bool settled) noexcept
+{
+    std::size_t i = 0;
+#ifdef TEXTSTREAM_SSE2
+    // Sixteen bytes a step: the sign bits are the bytes from 0x80 up, one
+    // signed compare finds those and the controls; the LFs are summed a
+    // step at a time, eight to a lane.
+    using namespace textstream::vectors;
+    const __m128i ones = _mm_set1_epi8(1);
+    __m128i summed = _mm_setzero_si128();
+    std::size_t before = 0;
+    bool stopped = false;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = load(p + i);
+        const __m128i lf = equal(v, LF);
+        const auto high = static_cast<unsigned>(_mm_movemask_epi8(v));
+        const auto low = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20))));
+        const auto lfs = static_cast<unsigned>(_mm_movemask_epi8(lf));
+        const unsigned crs = matches(v, CR);
+        unsigned odd = (low & ~high & ~lfs & ~crs) | (crs & ~(lfs >> 1));
+        if (!settled)
+            odd |= high;
+        else if (high != 0)
+            odd |= static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+                _mm_or_si128(equal(v, FIELD_MARK), equal(v, RECORD_MARK)), equal(v, 0xBD))));
+        if (odd != 0) {
+            for (unsigned m = lfs & ((1u << lowest(odd)) - 1); m != 0; m &= m - 1)
+                ++before;
+            i += lowest(odd);
+            stopped = true;
+            break;
+        }
+        summed = _mm_add_epi64(summed, _mm_sad_epu8(_mm_and_si128(lf, ones), _mm_setzero_si128()));
+    }
+    lines += static_cast<unsigned>(_mm_cvtsi128_si32(summed)) +
+             static_cast<unsigned>(_mm_cvtsi128_si32(_mm_srli_si128(summed, 8))) + before;
+    if (stopped)
+        return i;
+#endif
+    while (i < n) {
+        const unsigned char b = p[i];
+        if ((b >= 0x20 && b < 0x80) ||
+            (settled && b >= 0x80 && b != FIELD_MARK && b != RECORD_MARK && b != 0xBD)) {
+            ++i;
+        } else if (b == LF) {
+            ++lines;
+            ++i;
+        } else if (b == CR && i + 1 < n && p[i + 1] == LF) {
+            ++lines;
+            i += 2;
+        } else {
+            break;
+        }
+    }
+    return i;
+}
+
 } // namespace
 
 // A run of printable ASCII, whole line ends and two-byte UTF-8 letters,
@@ -29,21 +93,15 @@ void scanner::feed(const unsigned char* p, std::size_t n) noexcept
 {
     for (std::size_t i = 0; i < n; ++i) {
         std::size_t end = i;
-        while (!after_cr_ && !after_ctrl_z_ && !utf8_.within() && end < n) {
-            const unsigned char b = p[end];
-            if (b >= 0x20 && b < 0x80) {
-                ++end;
-            } else if (b == LF) {
-                ++line_;
-                ++end;
-            } else if (b == CR && end + 1 < n && p[end + 1] == LF) {
-                ++line_;
-                end += 2;
-            } else if (char32_t c = 0; b >= 0xC2 && b <= 0xDF && utf8_sequence(p + end, n - end, c) == 2) {
+        if (!after_cr_ && !after_ctrl_z_ && !utf8_.within()) {
+            for (;;) {
+                const bool settled = !found_.utf8 && high_ == 4 && count_ + (end - i) >= 3;
+                end += plain_bytes(p + end, n - end, line_, settled);
+                char32_t c = 0;
+                if (end == n || p[end] < 0xC2 || p[end] > 0xDF || utf8_sequence(p + end, n - end, c) != 2)
+                    break;
                 high_ = 4;
                 end += 2;
-            } else {
-                break;
             }
         }
         if (end != i) {

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -92,8 +94,47 @@ INSTANTIATE_TEST_SUITE_P(
         scan_case{"ByteOrderMarkIsHigh", "\xef\xbb\xbf" "ABC\r\n", high, 1},
         scan_case{"ByteOrderMarkAlone", "\xef\xbb\xbf" "ABC\r\n", high_beyond_bom, 0},
         scan_case{"LetterBeyondTheMark", "\xef\xbb\xbf" "A\xc3\xa9", high_beyond_bom, 1},
-        scan_case{"MarkNotInFront", "A\xef\xbb\xbf", high_beyond_bom, 1}),
+        scan_case{"MarkNotInFront", "A\xef\xbb\xbf", high_beyond_bom, 1},
+        // Far into a text of value marks, passed over many bytes a step.
+        scan_case{"ReplacementAmongValueMarks",
+                  "A\xfd" "B\xfd" "C\xfd" "D\xfd\r\nSMITH\xfdJONES\xfd\xef\xbf\r\nBROWN\xfd\xef\xbf\xbd\r\n", replacement, 3},
+        scan_case{"MarksAmongValueMarks", "A\xfd" "B\xfd" "C\xfd" "D\xfd\r\nSMITH\xfdJONES\xfd\r\nBROWN\xfd\xff\xfe\r\n",
+                  record_mark, 3}),
     case_name);
+
+// Long texts, whose plain runs are passed over many bytes a step, find
+// what they find a byte at a time: every finding, at the same line.
+TEST(Scan, LongTextsFindWhatTheyFindByteByByte)
+{
+    const char* const pieces[] = {"ID", "SMITH ", "1250.00", "\n", "\r\n", "\r", "\xfe", "\xff", "\xfd",
+                                  "\x1a", "\xc3\xa9", "\xef\xbf\xbd", "\xe2\x82\xac", "\xc3"};
+    std::uint32_t seed = 7;
+    const auto next = [&seed](std::uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % below;
+    };
+    for (int round = 0; round < 2000; ++round) {
+        std::string text = next(8) == 0 ? "\xef\xbb\xbf" : "";
+        // Mostly plain bytes and line ends, so that a run reaches past a
+        // step before whatever comes.
+        const std::uint32_t specials = 1 + next(12);
+        const std::size_t size = next(400);
+        while (text.size() < size) {
+            const std::uint32_t r = next(100);
+            text += pieces[r < 85 ? r % 5 : 5 + r % specials % 9];
+        }
+        const auto found = [&text](std::size_t block) {
+            scanner s;
+            feed(s, text, block);
+            const findings f = s.finish();
+            return std::vector<std::size_t>{f.lone_cr, f.ctrl_z, f.replacement, f.field_mark, f.record_mark,
+                                            f.bom, f.high, f.high_beyond_bom, f.utf8, f.empty};
+        };
+        const std::vector<std::size_t> by_byte = found(1);
+        for (std::size_t block : {std::size_t{7}, std::size_t{512}})
+            ASSERT_EQ(found(block), by_byte) << "round " << round << ", in blocks of " << block;
+    }
+}
 
 // The first line that is one of git's conflict markers; a field that only
 // looks like one is none.

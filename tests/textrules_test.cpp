@@ -25,13 +25,13 @@ std::string without_cr(const std::string& s)
     return r;
 }
 
-// The bytes put for s, without its CRs, each from as to, and each LF as CR
-// LF.
+// The bytes put for s, without its CRs (unless they are left out on read),
+// each from as to, and each LF as CR LF.
 std::string put_bytes(const std::string& s, unsigned char from, unsigned char to)
 {
     std::string r;
     for (char c : s) {
-        if (c == '\r')
+        if (c == '\r' && !textstream::crs_left_out_on_read)
             continue;
         const unsigned char b = static_cast<unsigned char>(c) == from ? to : static_cast<unsigned char>(c);
         if (b == '\n')
@@ -69,6 +69,12 @@ TEST(DropCr, MatchesTheByteRule)
         std::size_t n = drop_cr(out.data(), reinterpret_cast<const unsigned char*>(s.data()), s.size());
         EXPECT_EQ(std::string(out.begin(), out.begin() + static_cast<long>(n)), without_cr(s)) << s.size();
         EXPECT_EQ(out[s.size()], 0xAA) << "wrote past the end";
+        if (textstream::crs_left_out_on_read) {
+            std::vector<unsigned char> in_place(s.begin(), s.end());
+            n = drop_cr(in_place.data(), in_place.data(), s.size());
+            EXPECT_EQ(std::string(in_place.begin(), in_place.begin() + static_cast<long>(n)), without_cr(s))
+                << s.size() << ", in place";
+        }
     }
 }
 

@@ -63,7 +63,8 @@ bool filebuf::close() noexcept
 
 // A Ctrl-Z ends the block and the input; the file is left positioned on
 // it, as a later reader of a shared handle expects (a pipe cannot seek,
-// which is harmless).
+// which is harmless).  Where the CRs are left out as a block is read, a
+// block that holds one has its rest moved up over it, within the block.
 filebuf::fill filebuf::refill() noexcept
 {
     if (!is_open() || (flags_ & eof_mark))
@@ -82,6 +83,12 @@ filebuf::fill filebuf::refill() noexcept
             flags_ |= eof_mark;
             n = before;
         }
+        if constexpr (crs_left_out_on_read) {
+            if (const void* cr = std::memchr(b, CR, n)) {
+                auto first = static_cast<std::size_t>(static_cast<const unsigned char*>(cr) - b);
+                n = first + drop_cr(b + first, b + first, n - first);
+            }
+        }
         if (n != 0) {
             gptr_ = b;
             egptr_ = b + n;
@@ -98,7 +105,7 @@ filebuf::fill filebuf::underflow() noexcept
 {
     for (;;) {
         const fill got = refill();
-        if (got != fill::ok)
+        if (got != fill::ok || crs_left_out_on_read)
             return got;
         unsigned char* const b = gptr_;
         auto n = static_cast<std::size_t>(egptr_ - b);

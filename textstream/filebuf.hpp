@@ -87,8 +87,8 @@ public:
     fill underflow() noexcept;
 
     // Reads the next block into the empty get area as the file holds it,
-    // its CRs and all, for a reader that leaves them out as it takes the
-    // bytes; a Ctrl-Z still ends the input.
+    // its CRs and all (unless they are left out on read), for a reader that
+    // leaves them out as it takes the bytes; a Ctrl-Z still ends the input.
     fill refill() noexcept;
 
     // Called when the put area is full: writes out its first block.

@@ -75,8 +75,8 @@ std::size_t drop_cr(unsigned char* dst, const unsigned char* src, std::size_t n)
     // Without vector registers, the string instructions find each CR and
     // move the run before it.
     while (p < end) {
-        const auto left = static_cast<std::size_t>(end - p);
-        p += copy_until(out, p, left, CR) != left;
+        copy_until(out, p, static_cast<std::size_t>(end - p), CR);
+        p += p != end;
     }
 #endif
     return static_cast<std::size_t>(out - dst);

@@ -13,8 +13,20 @@ constexpr unsigned char LF = 0x0A;
 constexpr unsigned char EOF_MARK = 0x1A;
 
 // Copies n bytes from src to dst, leaving out every CR; returns the count
-// stored.  dst and src must not overlap, and dst must hold n bytes.
+// stored.  dst must hold n bytes, and must not overlap src, but where the
+// CRs are left out as a block is read (below): there the runs move
+// forward, and dst may be src itself.
 std::size_t drop_cr(unsigned char* dst, const unsigned char* src, std::size_t n) noexcept;
+
+// Where the CRs of a file read are left out.  With vector registers, as
+// the bytes are put (put_swapped, below), in the same look that finds the
+// line ends; without, as each block is read, where the string
+// instructions move each run between two CRs within the block itself.
+#ifdef TEXTSTREAM_SSE2
+constexpr bool crs_left_out_on_read = false;
+#else
+constexpr bool crs_left_out_on_read = true;
+#endif
 
 // What one byte becomes where From is put as To.
 template <unsigned char From, unsigned char To>
@@ -112,8 +124,8 @@ TEXTSTREAM_AVX2_CODE unsigned char* put_swapped32(unsigned char* out, const unsi
 
 // Copies the bytes of [src, end) to out, each From as To and each byte that
 // is then LF as CR LF, the output rule, with every CR of the source left
-// out, the input rule, in one pass: the rules and the swap find their bytes
-// in the same look at each group.  It stops at end, or
+// out, the input rule, unless that was done as it was read: in one pass,
+// the rules and the swap found in the same look at each group.  It stops at end, or
 // once out has reached full; the last step may leave out past full, by
 // put_slack bytes at the most, and may store up to put_slack bytes past it.
 // Returns where out has got to, and moves src past the bytes it copied.
@@ -121,8 +133,8 @@ TEXTSTREAM_AVX2_CODE unsigned char* put_swapped32(unsigned char* out, const unsi
 // value: the last group of a run is looked at whole.
 //
 // Without vector registers the string instructions find the byte swapped
-// and move the run before it; a CR, and an LF that stays LF, are looked for
-// apart, each once until it is met.
+// and move the run before it, one field after another as far as the room
+// goes; an LF that stays LF is looked for apart, once until it is met.
 template <unsigned char From, unsigned char To>
 inline unsigned char* put_swapped(unsigned char* out, const unsigned char* full, const unsigned char*& src,
                                   const unsigned char* end) noexcept
@@ -172,41 +184,41 @@ inline unsigned char* put_swapped(unsigned char* out, const unsigned char* full,
     while (out < full && p < end)
         step((1u << (end - p)) - 1);
 #else
-    // The next CR, and the next LF that stays LF, of the source: end where
-    // there is none.
-    const auto next = [end](const unsigned char* from, unsigned char b) noexcept {
-        const void* at = std::memchr(from, b, static_cast<std::size_t>(end - from));
+    // Each byte taken puts one at least, so no more than the room is taken,
+    // nor looked at.
+    if (end - p > full - out)
+        end = full > out ? p + (full - out) : p;
+    // The next LF that stays LF, end where there is none.
+    const auto next_lf = [end](const unsigned char* from) noexcept {
+        const void* at = std::memchr(from, LF, static_cast<std::size_t>(end - from));
         return at != nullptr ? static_cast<const unsigned char*>(at) : end;
     };
-    const unsigned char* lf = lf_apart ? next(p, LF) : end;
-    const unsigned char* cr = next(p, CR);
+    const unsigned char* lf = lf_apart ? next_lf(p) : end;
     while (out < full && p < end) {
-        if (p == cr) {
-            ++p;
-            cr = next(p, CR);
-            continue;
-        }
         if (lf_apart && p == lf) {
             out[0] = CR;
             out[1] = LF;
             out += 2;
+            lf = next_lf(++p);
+            continue;
+        }
+        // A run stops short of the LF and of the room only at the byte
+        // looked for.
+        while (out < full) {
+            const auto left = static_cast<std::size_t>(lf - p);
+            const auto room = static_cast<std::size_t>(full - out);
+            copy_until(out, p, left < room ? left : room, look);
+            if (p == lf || out == full)
+                break;
+            if (look_ends_line) {
+                out[0] = CR;
+                out[1] = LF;
+                out += 2;
+            } else {
+                *out++ = To;
+            }
             ++p;
-            lf = next(p, LF);
-            continue;
         }
-        const auto left = static_cast<std::size_t>((lf < cr ? lf : cr) - p);
-        const auto room = static_cast<std::size_t>(full - out);
-        const std::size_t most = left < room ? left : room;
-        if (copy_until(out, p, most, look) == most)
-            continue;
-        if (look_ends_line) {
-            out[0] = CR;
-            out[1] = LF;
-            out += 2;
-        } else {
-            *out++ = To;
-        }
-        ++p;
     }
 #endif
     src = p;
