@@ -309,7 +309,8 @@ bool unchanged(record_edit& r, bool& same) noexcept
 bool reviewed(record_edit& r, findings& edited, const char*& why, const char*& question) noexcept
 {
     question = why = nullptr;
-    if (!scan_text(r.name.text, edited))
+    std::uint64_t digested = 0;
+    if (!scan_text(r.name.text, edited, digested))
         return unreadable(r);
     why = refusal(edited, r.shown, r.how->converting, r.held);
     std::size_t line = 0;
@@ -382,18 +383,17 @@ bool edit_text(record_edit& r, const char* editor, int status) noexcept
     }
 }
 
-// True when the file record has open, from its start, still holds
-// exactly what was shown; a record that cannot be read goes no further,
-// and one that another program wrote goes back to the caller, to merge,
-// with nothing beside it.
+// True when the file record has open, from its start, still holds what was
+// shown: the bytes whose digest was taken as they were copied, in one pass
+// over the record alone; a record that cannot be read goes no further, and
+// one that another program wrote goes back to the caller, to merge, with
+// nothing beside it.
 bool still_as_shown(record_edit& r, const host::file& record) noexcept
 {
-    host::file shown = host::open_read(r.name.shown);
-    bool failed = !shown.is_open();
-    const bool same = !failed && same_bytes(record, shown, failed);
-    if (failed)
+    std::uint64_t now = 0;
+    if (!digest_of(record, now))
         return fail(r, {"Cannot read record file ", r.name.record});
-    if (same)
+    if (now == r.shown_digest)
         return true;
     // The new record begun beside it is no longer the one to write.
     if (r.fresh_file.is_open())

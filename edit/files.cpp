@@ -46,11 +46,53 @@ blocks room_for_blocks(unsigned char* own_one, unsigned char* own_two) noexcept
     return blocks{own_one, own_two, own_block};
 }
 
+void digest::mix(std::uint64_t w) noexcept
+{
+    value_ = (value_ ^ w) * 0x100000001b3u;
+    value_ ^= value_ >> 29;
+}
+
+void digest::take(unsigned char b) noexcept
+{
+    part_ |= static_cast<std::uint64_t>(b) << (8 * held_);
+    if (++held_ == 8) {
+        mix(part_);
+        part_ = 0;
+        held_ = 0;
+    }
+}
+
+void digest::feed(const unsigned char* p, std::size_t n) noexcept
+{
+    count_ += n;
+    for (; held_ != 0 && n != 0; --n)
+        take(*p++);
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        mix(w);
+    }
+    for (; n != 0; --n)
+        take(*p++);
+}
+
+std::uint64_t digest::value() const noexcept
+{
+    digest d = *this;
+    if (d.held_ != 0)
+        d.mix(d.part_);
+    d.mix(count_);
+    return d.value_;
+}
+
 bool digest_of(const char* name, std::uint64_t& value) noexcept
 {
-    host::file f = host::open_read(name);
-    if (!f.is_open())
-        return false;
+    const host::file f = host::open_read(name);
+    return f.is_open() && digest_of(f, value);
+}
+
+bool digest_of(const host::file& f, std::uint64_t& value) noexcept
+{
     digest d;
     unsigned char own[own_block];
     const blocks room = room_for_blocks(own, nullptr);
@@ -99,15 +141,6 @@ struct scanned_and_digested {
 
 } // namespace
 
-bool scan_text(const char* name, findings& found) noexcept
-{
-    scanner scan;
-    if (!look_through(name, scan))
-        return false;
-    found = scan.finish();
-    return true;
-}
-
 bool scan_text(const char* name, findings& found, std::uint64_t& digested) noexcept
 {
     scanned_and_digested both;
@@ -125,20 +158,6 @@ bool first_marker(const char* name, std::size_t& line) noexcept
         return false;
     line = find.finish();
     return true;
-}
-
-bool same_bytes(const host::file& a, const host::file& b, bool& failed) noexcept
-{
-    unsigned char own[2][own_block];
-    const blocks room = room_for_blocks(own[0], own[1]);
-    for (;;) {
-        const long na = read_full(a, room.one, room.size), nb = read_full(b, room.two, room.size);
-        failed = na < 0 || nb < 0;
-        if (failed || na != nb || std::memcmp(room.one, room.two, static_cast<std::size_t>(na)) != 0)
-            return false;
-        if (na == 0)
-            return true;
-    }
 }
 
 // Once a differs, b is read on alone for its digest.

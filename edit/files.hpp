@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 namespace edit {
 
@@ -28,45 +27,12 @@ blocks room_for_blocks(unsigned char* own_one, unsigned char* own_two) noexcept;
 // written.
 class digest {
 public:
-    void feed(const unsigned char* p, std::size_t n) noexcept
-    {
-        count_ += n;
-        for (; held_ != 0 && n != 0; --n)
-            take(*p++);
-        for (; n >= 8; p += 8, n -= 8) {
-            std::uint64_t w;
-            std::memcpy(&w, p, sizeof w);
-            mix(w);
-        }
-        for (; n != 0; --n)
-            take(*p++);
-    }
-
-    std::uint64_t value() const noexcept
-    {
-        digest d = *this;
-        if (d.held_ != 0)
-            d.mix(d.part_);
-        d.mix(count_);
-        return d.value_;
-    }
+    void feed(const unsigned char* p, std::size_t n) noexcept;
+    std::uint64_t value() const noexcept;
 
 private:
-    void mix(std::uint64_t w) noexcept
-    {
-        value_ = (value_ ^ w) * 0x100000001b3u;
-        value_ ^= value_ >> 29;
-    }
-
-    void take(unsigned char b) noexcept
-    {
-        part_ |= static_cast<std::uint64_t>(b) << (8 * held_);
-        if (++held_ == 8) {
-            mix(part_);
-            part_ = 0;
-            held_ = 0;
-        }
-    }
+    void mix(std::uint64_t w) noexcept;
+    void take(unsigned char b) noexcept;
 
     std::uint64_t value_ = 0xcbf29ce484222325u;
     std::uint64_t part_ = 0;
@@ -74,24 +40,19 @@ private:
     unsigned held_ = 0;
 };
 
-// The digest of what the file name holds; false when it cannot be read.
+// The digest of what the file name holds, or of what f holds from where it
+// stands; false when it cannot be read.
 bool digest_of(const char* name, std::uint64_t& value) noexcept;
+bool digest_of(const host::file& f, std::uint64_t& value) noexcept;
 
-// What a text holds, byte for byte; false when it cannot be read, is no
-// plain file (an editor may leave a link or a FIFO in its place), or a
-// stop is noted on the way.
-bool scan_text(const char* name, findings& found) noexcept;
-
-// What a text holds, and its digest, in one look.
+// What a text holds, byte for byte, and its digest, in one look; false
+// when it cannot be read, is no plain file (an editor may leave a link or
+// a FIFO in its place), or a stop is noted on the way.
 bool scan_text(const char* name, findings& found, std::uint64_t& digested) noexcept;
 
 // The number of the first line of the text that is one of git's conflict
 // markers, in line, 0 for none; false as scan_text() is.
 bool first_marker(const char* name, std::size_t& line) noexcept;
-
-// True when a and b hold the same bytes from where each stands; failed
-// tells whether either could not be read.
-bool same_bytes(const host::file& a, const host::file& b, bool& failed) noexcept;
 
 // Whether a holds the bytes of b, in same, and the digest of all that b
 // holds, in one pass: false when either could not be read.
