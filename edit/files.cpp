@@ -46,43 +46,58 @@ blocks room_for_blocks(unsigned char* own_one, unsigned char* own_two) noexcept
     return blocks{own_one, own_two, own_block};
 }
 
-void digest::mix(std::uint64_t w) noexcept
+namespace {
+
+std::uint64_t mixed(std::uint64_t h, std::uint64_t w) noexcept
 {
-    value_ = (value_ ^ w) * 0x100000001b3u;
-    value_ ^= value_ >> 29;
+    h = (h ^ w) * 0x100000001b3u;
+    return h ^ (h >> 29);
 }
 
-void digest::take(unsigned char b) noexcept
+} // namespace
+
+void digest::step(const unsigned char* p) noexcept
 {
-    part_ |= static_cast<std::uint64_t>(b) << (8 * held_);
-    if (++held_ == 8) {
-        mix(part_);
-        part_ = 0;
-        held_ = 0;
+    for (unsigned lane = 0; lane < 4; ++lane) {
+        std::uint64_t w;
+        std::memcpy(&w, p + 8 * lane, sizeof w);
+        lanes_[lane] = mixed(lanes_[lane], w);
     }
 }
 
 void digest::feed(const unsigned char* p, std::size_t n) noexcept
 {
     count_ += n;
-    for (; held_ != 0 && n != 0; --n)
-        take(*p++);
-    for (; n >= 8; p += 8, n -= 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p, sizeof w);
-        mix(w);
+    if (held_ != 0) {
+        const std::size_t some = n < sizeof part_ - held_ ? n : sizeof part_ - held_;
+        std::memcpy(part_ + held_, p, some);
+        held_ += static_cast<unsigned>(some);
+        p += some;
+        n -= some;
+        if (held_ < sizeof part_)
+            return;
+        step(part_);
+        held_ = 0;
     }
-    for (; n != 0; --n)
-        take(*p++);
+    for (; n >= sizeof part_; p += sizeof part_, n -= sizeof part_)
+        step(p);
+    std::memcpy(part_, p, n);
+    held_ = static_cast<unsigned>(n);
 }
 
+// The bytes left over go in as a last step, the rest of it zeros, which
+// the count tells apart from bytes that are zeros.
 std::uint64_t digest::value() const noexcept
 {
     digest d = *this;
-    if (d.held_ != 0)
-        d.mix(d.part_);
-    d.mix(count_);
-    return d.value_;
+    if (d.held_ != 0) {
+        std::memset(d.part_ + d.held_, 0, sizeof d.part_ - d.held_);
+        d.step(d.part_);
+    }
+    std::uint64_t h = d.count_;
+    for (std::uint64_t lane : d.lanes_)
+        h = mixed(h, lane);
+    return h;
 }
 
 bool digest_of(const char* name, std::uint64_t& value) noexcept

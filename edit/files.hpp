@@ -21,8 +21,9 @@ struct blocks {
 };
 blocks room_for_blocks(unsigned char* own_one, unsigned char* own_two) noexcept;
 
-// A digest of bytes, fed in blocks of any size: eight bytes a step, each
-// word mixed in by a multiplication and a shift, and the count at the end;
+// A digest of bytes, fed in blocks of any size: thirty-two bytes a step,
+// in four lanes of eight that do not wait on each other, each word mixed in
+// by a multiplication and a shift, then the lanes and the count together;
 // enough to tell a copy that a command rewrote from the one that was
 // written.
 class digest {
@@ -31,12 +32,12 @@ public:
     std::uint64_t value() const noexcept;
 
 private:
-    void mix(std::uint64_t w) noexcept;
-    void take(unsigned char b) noexcept;
+    void step(const unsigned char* p) noexcept;
 
-    std::uint64_t value_ = 0xcbf29ce484222325u;
-    std::uint64_t part_ = 0;
+    std::uint64_t lanes_[4] = {0xcbf29ce484222325u, 0x84222325cbf29ce4u, 0x9ce484222325cbf2u,
+                               0x2325cbf29ce48422u};
     std::uint64_t count_ = 0;
+    unsigned char part_[32] {};
     unsigned held_ = 0;
 };
 

@@ -78,7 +78,8 @@ public:
     taken join(textstream::ifstream& text, textstream::ofstream& record, bool record_marks) const noexcept;
 
 private:
-    const unsigned char* run(const unsigned char* p, const unsigned char* end, unsigned char*& q) const noexcept;
+    const unsigned char* run(const unsigned char* p, const unsigned char* end, unsigned char*& q,
+                             unsigned long& lines) const noexcept;
 
     // Fills in the line ends of as_shown.
     void written_line_ends() noexcept;

@@ -22,13 +22,17 @@ void first_at(std::size_t& where, std::size_t line) noexcept
 }
 
 // The count of the bytes from p on, n at most, that are printable ASCII,
-// LF, or a CR with its LF right after it, each LF counted in lines; once
-// the text is settled (no longer UTF-8, with high bytes enough, past where
-// a byte order mark would stand), also the bytes from 0x80 up that tell
-// nothing more: all but the marks and the last byte of a replacement
-// character.
-std::size_t plain_bytes(const unsigned char* p, std::size_t n, std::size_t& lines, bool settled) noexcept
+// LF, a CR with its LF right after it, or a two-byte UTF-8 letter (which
+// sets letters), each LF counted in lines; once the text is settled (no
+// longer UTF-8, with high bytes enough, past where a byte order mark would
+// stand), the bytes from 0x80 up that tell nothing more instead of the
+// letters: all but the marks and the last byte of a replacement character.
+std::size_t plain_bytes(const unsigned char* p, std::size_t n, std::size_t& lines, bool settled,
+                        bool& letters) noexcept
 {
+    const auto letter_at = [p, n](std::size_t i) {
+        return p[i] >= 0xC2 && p[i] <= 0xDF && i + 1 < n && (p[i + 1] & 0xC0) == 0x80;
+    };
     std::size_t i = 0;
 #ifdef TEXTSTREAM_SSE2
     // Sixteen bytes a step: the sign bits are the bytes from 0x80 up, one
@@ -39,7 +43,7 @@ std::size_t plain_bytes(const unsigned char* p, std::size_t n, std::size_t& line
     __m128i summed = _mm_setzero_si128();
     std::size_t before = 0;
     bool stopped = false;
-    for (; i + 16 <= n; i += 16) {
+    while (i + 16 <= n) {
         const __m128i v = load(p + i);
         const __m128i lf = equal(v, LF);
         const auto high = static_cast<unsigned>(_mm_movemask_epi8(v));
@@ -52,14 +56,21 @@ std::size_t plain_bytes(const unsigned char* p, std::size_t n, std::size_t& line
         else if (high != 0)
             odd |= static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
                 _mm_or_si128(equal(v, FIELD_MARK), equal(v, RECORD_MARK)), equal(v, 0xBD))));
-        if (odd != 0) {
-            for (unsigned m = lfs & ((1u << lowest(odd)) - 1); m != 0; m &= m - 1)
-                ++before;
-            i += lowest(odd);
+        if (odd == 0) {
+            summed = _mm_add_epi64(summed, _mm_sad_epu8(_mm_and_si128(lf, ones), _mm_setzero_si128()));
+            i += 16;
+            continue;
+        }
+        const unsigned k = lowest(odd);
+        for (unsigned m = lfs & ((1u << k) - 1); m != 0; m &= m - 1)
+            ++before;
+        i += k;
+        if (settled || !letter_at(i)) {
             stopped = true;
             break;
         }
-        summed = _mm_add_epi64(summed, _mm_sad_epu8(_mm_and_si128(lf, ones), _mm_setzero_si128()));
+        letters = true;
+        i += 2;
     }
     lines += static_cast<unsigned>(_mm_cvtsi128_si32(summed)) +
              static_cast<unsigned>(_mm_cvtsi128_si32(_mm_srli_si128(summed, 8))) + before;
@@ -76,6 +87,9 @@ std::size_t plain_bytes(const unsigned char* p, std::size_t n, std::size_t& line
             ++i;
         } else if (b == CR && i + 1 < n && p[i + 1] == LF) {
             ++lines;
+            i += 2;
+        } else if (!settled && letter_at(i)) {
+            letters = true;
             i += 2;
         } else {
             break;
@@ -94,15 +108,11 @@ void scanner::feed(const unsigned char* p, std::size_t n) noexcept
     for (std::size_t i = 0; i < n; ++i) {
         std::size_t end = i;
         if (!after_cr_ && !after_ctrl_z_ && !utf8_.within()) {
-            for (;;) {
-                const bool settled = !found_.utf8 && high_ == 4 && count_ + (end - i) >= 3;
-                end += plain_bytes(p + end, n - end, line_, settled);
-                char32_t c = 0;
-                if (end == n || p[end] < 0xC2 || p[end] > 0xDF || utf8_sequence(p + end, n - end, c) != 2)
-                    break;
+            const bool settled = !found_.utf8 && high_ == 4 && count_ >= 3;
+            bool letters = false;
+            end += plain_bytes(p + end, n - end, line_, settled, letters);
+            if (letters)
                 high_ = 4;
-                end += 2;
-            }
         }
         if (end != i) {
             last_[0] = end - i >= 2 ? p[end - 2] : last_[1];

@@ -1,6 +1,7 @@
 // What fmedit finds in a record's text and in the edited text, whatever the
 // blocks the bytes come in, as tables: each case is fed in blocks of every
 // size from one byte up.
+#include "edit/files.hpp"
 #include "edit/markers.hpp"
 #include "edit/scan.hpp"
 
@@ -133,6 +134,38 @@ TEST(Scan, LongTextsFindWhatTheyFindByteByByte)
         const std::vector<std::size_t> by_byte = found(1);
         for (std::size_t block : {std::size_t{7}, std::size_t{512}})
             ASSERT_EQ(found(block), by_byte) << "round " << round << ", in blocks of " << block;
+    }
+}
+
+// The digest that tells a rewritten copy from the one written: the same
+// whatever the blocks the bytes come in, and another for any one byte
+// changed, for a byte more, even a zero, and for a byte less.
+TEST(Digest, TheSameInAnyBlocksAndAnotherForAnyChange)
+{
+    const auto digest_of = [](const std::string& bytes, std::size_t block) {
+        edit::digest d;
+        feed(d, bytes, block);
+        return d.value();
+    };
+    std::uint32_t seed = 3;
+    for (std::size_t size : {0, 1, 7, 8, 31, 32, 33, 64, 100, 1000}) {
+        std::string bytes;
+        for (std::size_t i = 0; i < size; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            bytes += static_cast<char>(seed >> 24);
+        }
+        const std::uint64_t whole = digest_of(bytes, bytes.size() + 1);
+        for (std::size_t block : {1, 5, 8, 33})
+            EXPECT_EQ(digest_of(bytes, block), whole) << size << " bytes in blocks of " << block;
+        for (std::size_t i = 0; i < size; ++i) {
+            std::string changed = bytes;
+            changed[i] = static_cast<char>(changed[i] ^ (1 << (i % 8)));
+            EXPECT_NE(digest_of(changed, 7), whole) << "byte " << i << " of " << size;
+        }
+        EXPECT_NE(digest_of(bytes + '\0', 7), whole) << size;
+        if (size != 0) {
+            EXPECT_NE(digest_of(bytes.substr(1), 7), whole) << size;
+        }
     }
 }
 
