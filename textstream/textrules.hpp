@@ -143,7 +143,7 @@ inline unsigned char* put_swapped(unsigned char* out, const unsigned char* full,
     constexpr bool look_ends_line = swap_rules<From, To>::look_ends_line;
     constexpr bool lf_apart = swap_rules<From, To>::lf_apart;
 #ifdef TEXTSTREAM_AVX2
-    if (vectors::avx2)
+    if (vectors::avx2())
         return put_swapped32<From, To>(out, full, src, end);
 #endif
     const unsigned char* p = src;

@@ -10,6 +10,7 @@
 #include <emmintrin.h>
 #define TEXTSTREAM_SSE2 1
 #if defined(__GNUC__) && defined(__x86_64__) && !defined(FMCONVERT_NO_AVX2)
+#include <cpuid.h>
 #include <immintrin.h>
 #define TEXTSTREAM_AVX2 1
 #define TEXTSTREAM_AVX2_CODE __attribute__((target("avx2,bmi")))
@@ -64,10 +65,26 @@ inline unsigned lowest(unsigned mask) noexcept
 }
 
 #ifdef TEXTSTREAM_AVX2
-// Asked once, before main: the steps of thirty-two bytes also use BMI1,
-// which every processor with AVX2 has had.
-inline const bool avx2 =
-    (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("bmi") != 0);
+// Whether the processor has AVX2, and BMI1, which every processor with AVX2
+// has had, and the system keeps the wide registers: asked the first time,
+// with three questions of the processor (each a trip to the hypervisor in
+// a virtual machine, which a short run feels), not at start-up.
+inline bool avx2() noexcept
+{
+    static int known = -1;
+    if (known < 0) {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        known = 0;
+        if (__get_cpuid_max(0, nullptr) >= 7 && __get_cpuid(1, &a, &b, &c, &d) && (c & bit_OSXSAVE) &&
+            (c & bit_AVX)) {
+            unsigned low = 0, high = 0;
+            asm("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+            if ((low & 6) == 6 && __get_cpuid_count(7, 0, &a, &b, &c, &d))
+                known = (b & bit_AVX2) && (b & bit_BMI) ? 1 : 0;
+        }
+    }
+    return known != 0;
+}
 
 TEXTSTREAM_AVX2_CODE inline __m256i load32(const unsigned char* p) noexcept
 {
