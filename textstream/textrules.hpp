@@ -188,6 +188,19 @@ inline unsigned char* put_swapped(unsigned char* out, const unsigned char* full,
     // nor looked at.
     if (end - p > full - out)
         end = full > out ? p + (full - out) : p;
+    if constexpr (!look_ends_line && !lf_apart) {
+        // Each byte taken puts exactly one, so the room needs no more
+        // looking after.
+        while (p < end) {
+            copy_until(out, p, static_cast<std::size_t>(end - p), look);
+            if (p == end)
+                break;
+            *out++ = To;
+            ++p;
+        }
+        src = p;
+        return out;
+    }
     // The next LF that stays LF, end where there is none.
     const auto next_lf = [end](const unsigned char* from) noexcept {
         const void* at = std::memchr(from, LF, static_cast<std::size_t>(end - from));
