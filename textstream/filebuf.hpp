@@ -9,8 +9,9 @@
 namespace textstream {
 
 // One buffer owned by the stream: 4 bytes of put-back room in front, then
-// at most 512 bytes that move to or from the file in one transfer, and 16
-// past them that a put may run into.  A stream reads or writes, never both,
+// at most 512 bytes that move to or from the file in one transfer, and the
+// put_slack bytes past them that a step of the copy may run into, as it
+// stores or as it looks.  A stream reads or writes, never both,
 // so the same bytes serve as the get area of an input file and as the put
 // area of an output file.
 //
@@ -73,8 +74,10 @@ public:
     unsigned char* epptr() const noexcept { return epptr_; }
     void pbump(std::size_t n) noexcept { pptr_ += n; }
 
-    // Puts the bytes of [src, end), each From as To, as put() would put each
-    // of them, until the area is full; moves src past the bytes it took.
+    // Puts the bytes of [src, end) of another stream's get area as the
+    // copy puts them (textstream::put_swapped: each From as To, the CRs left
+    // out, each LF as CR LF), until the area is full; moves src past the
+    // bytes it took.
     template <unsigned char From, unsigned char To>
     void put_swapped(const unsigned char*& src, const unsigned char* end) noexcept
     {

@@ -57,11 +57,8 @@ struct swap_rules {
 };
 
 #ifdef TEXTSTREAM_AVX2
-// put_swapped thirty-two bytes a step, where the processor has AVX2: one
-// look finds every byte of the step that needs a rule, the step is stored
-// as it was loaded, and at each of those bytes, in turn, the rest of the
-// step is stored again where it now goes, a byte further on (a CR LF put)
-// or back (a CR left out).
+// A group of bytes as it is stored: swapped, where the swap puts a byte of
+// its own rather than a line end.
 template <unsigned char From, unsigned char To>
 TEXTSTREAM_AVX2_CODE inline __m256i put_form(__m256i v) noexcept
 {
@@ -100,6 +97,11 @@ TEXTSTREAM_AVX2_CODE inline void put_step32(unsigned char*& out, const unsigned 
     }
 }
 
+// put_swapped thirty-two bytes a step, where the processor has AVX2: one
+// look finds every byte of the step that needs a rule, the step is stored
+// as it was loaded, and at each of those bytes, in turn, the rest of the
+// step is stored again where it now goes, a byte further on (a CR LF put)
+// or back (a CR left out).
 template <unsigned char From, unsigned char To>
 TEXTSTREAM_AVX2_CODE unsigned char* put_swapped32(unsigned char* out, const unsigned char* full,
                                                   const unsigned char*& src, const unsigned char* end) noexcept
@@ -125,12 +127,12 @@ TEXTSTREAM_AVX2_CODE unsigned char* put_swapped32(unsigned char* out, const unsi
 // Copies the bytes of [src, end) to out, each From as To and each byte that
 // is then LF as CR LF, the output rule, with every CR of the source left
 // out, the input rule, unless that was done as it was read: in one pass,
-// the rules and the swap found in the same look at each group.  It stops at end, or
-// once out has reached full; the last step may leave out past full, by
-// put_slack bytes at the most, and may store up to put_slack bytes past it.
-// Returns where out has got to, and moves src past the bytes it copied.
-// The source must have put_slack bytes past end that may be read, of any
-// value: the last group of a run is looked at whole.
+// the rules and the swap found in the same look at each group.  It stops
+// at end, or once out has reached full; the last step may leave out past
+// full, by put_slack bytes at the most, and may store up to put_slack
+// bytes past it.  Returns where out has got to, and moves src past the
+// bytes it copied.  The source must have put_slack bytes past end that
+// may be read, of any value: the last group of a run is looked at whole.
 //
 // Without vector registers the string instructions find the byte swapped
 // and move the run before it, one field after another as far as the room
