@@ -18,12 +18,12 @@ using textstream::LF;
 // Each step puts as many bytes as the get area holds and the put area has
 // room for, straight from one buffer into the other, the swap and both
 // text rules done in the same pass (the get area keeps the file's CRs,
-// which the step leaves out); a block is read only when the get area is
-// empty and a byte is wanted, and written only when the put area is full
-// and a byte is to be put.  So the files see the same reads and writes, in
-// the same order, as a copy of one byte at a time.  The destination's state
-// is tested before every step, so that no byte is read once a write has
-// failed.
+// unless they were left out as it was read, and the step leaves them out);
+// a block is read only when the get area is empty and a byte is wanted,
+// and written only when the put area is full and a byte is to be put.  So
+// the files see the same reads and writes, in the same order, as a copy of
+// one byte at a time.  The destination's state is tested before every
+// step, so that no byte is read once a write has failed.
 //
 // With LeaveOutFinal, one Look that ends the source (its last byte, or the
 // last before the end-of-file mark, CRs aside) is left out, as the line end

@@ -309,8 +309,7 @@ bool unchanged(record_edit& r, bool& same) noexcept
 bool reviewed(record_edit& r, findings& edited, const char*& why, const char*& question) noexcept
 {
     question = why = nullptr;
-    std::uint64_t digested = 0;
-    if (!scan_text(r.name.text, edited, digested))
+    if (!scan_text(r.name.text, edited, nullptr))
         return unreadable(r);
     why = refusal(edited, r.shown, r.how->converting, r.held);
     std::size_t line = 0;
@@ -589,7 +588,7 @@ bool make_text(record_edit& r, const char* record, const char* name) noexcept
         return fail(r, {"Record file ", r.name.record, not_shown(how, r.how->page, r.how->charset)});
     if (write_failed || !text)
         return fail(r, {"Cannot write text file ", name});
-    if (scan_text(name, r.shown, r.text_digest))
+    if (scan_text(name, r.shown, &r.text_digest))
         return true;
     if (host::stopped())
         return stopped(r);

@@ -147,22 +147,25 @@ bool look_through(const char* name, Looker& look) noexcept
 struct scanned_and_digested {
     scanner scan;
     digest d;
+    bool digesting;
     void feed(const unsigned char* p, std::size_t n) noexcept
     {
         scan.feed(p, n);
-        d.feed(p, n);
+        if (digesting)
+            d.feed(p, n);
     }
 };
 
 } // namespace
 
-bool scan_text(const char* name, findings& found, std::uint64_t& digested) noexcept
+bool scan_text(const char* name, findings& found, std::uint64_t* digested) noexcept
 {
-    scanned_and_digested both;
+    scanned_and_digested both{scanner(), digest(), digested != nullptr};
     if (!look_through(name, both))
         return false;
     found = both.scan.finish();
-    digested = both.d.value();
+    if (digested != nullptr)
+        *digested = both.d.value();
     return true;
 }
 

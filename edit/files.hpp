@@ -46,10 +46,11 @@ private:
 bool digest_of(const char* name, std::uint64_t& value) noexcept;
 bool digest_of(const host::file& f, std::uint64_t& value) noexcept;
 
-// What a text holds, byte for byte, and its digest, in one look; false
-// when it cannot be read, is no plain file (an editor may leave a link or
-// a FIFO in its place), or a stop is noted on the way.
-bool scan_text(const char* name, findings& found, std::uint64_t& digested) noexcept;
+// What a text holds, byte for byte, and its digest where digested is
+// given, in one look; false when it cannot be read, is no plain file (an
+// editor may leave a link or a FIFO in its place), or a stop is noted on
+// the way.
+bool scan_text(const char* name, findings& found, std::uint64_t* digested) noexcept;
 
 // The number of the first line of the text that is one of git's conflict
 // markers, in line, 0 for none; false as scan_text() is.

@@ -11,9 +11,9 @@ namespace textstream {
 // One buffer owned by the stream: 4 bytes of put-back room in front, then
 // at most 512 bytes that move to or from the file in one transfer, and the
 // put_slack bytes past them that a step of the copy may run into, as it
-// stores or as it looks.  A stream reads or writes, never both,
-// so the same bytes serve as the get area of an input file and as the put
-// area of an output file.
+// stores or as it looks.  A stream reads or writes, never both, so the same
+// bytes serve as the get area of an input file and as the put area of an
+// output file.
 //
 // Text rules:
 // - input, a block at a time as it is read: every CR is dropped, and a
