@@ -311,7 +311,8 @@ bool reviewed(record_edit& r, findings& edited, const char*& why, const char*& q
     question = why = nullptr;
     if (!scan_text(r.name.text, edited, nullptr))
         return unreadable(r);
-    why = refusal(edited, r.shown, r.how->converting, r.held);
+    const char* charset = r.how->converting ? r.how->charset : nullptr;
+    why = refusal(edited, r.shown, charset, r.held);
     std::size_t line = 0;
     if (why == nullptr && r.markers_refused) {
         if (!first_marker(r.name.text, line))
@@ -323,8 +324,10 @@ bool reviewed(record_edit& r, findings& edited, const char*& why, const char*& q
     bool emptied = false;
     if (!join_edit(r, emptied, why))
         return false;
-    if (why == nullptr)
-        why = doubt(edited, r.shown, r.how->converting, emptied, r.held, question);
+    if (why != nullptr)
+        why = join_refusal(why, edited, r.shown, charset);
+    else
+        why = doubt(edited, r.shown, charset, emptied, r.held, question);
     return true;
 }
 

@@ -20,13 +20,42 @@ message& line_holds(std::size_t line) noexcept
 
 } // namespace
 
-const char* refusal(const findings& edited, const findings& shown, bool converted, const record_held& held) noexcept
+namespace {
+
+// How a text is saved to be the record's: as the editor's character set,
+// or in the record's own bytes.
+message& save_as(message& m, const char* charset) noexcept
 {
+    return charset != nullptr ? m << "save the text as " << charset : m << "save the text in the record's own bytes";
+}
+
+// The refusal why, and, for a text with NUL bytes that the text as shown
+// did not hold, what they tell of it.
+const char* told(const char* refused, const findings& edited, const findings& shown, const char* charset) noexcept
+{
+    if (refused == nullptr || edited.nul == 0 || shown.nul != 0 ||
+        (edited.wide_bom != 0 && edited.wide_bom != shown.wide_bom))
+        return refused;
+    static message m;
+    m = message();
+    m << refused << "; it holds NUL bytes too, as a text saved as UTF-16 does: ";
+    return save_as(m, charset).text;
+}
+
+const char* refused_as(const findings& edited, const findings& shown, const char* charset,
+                       const record_held& held) noexcept
+{
+    if (edited.wide_bom != 0 && edited.wide_bom != shown.wide_bom) {
+        why = message();
+        why << "The edited text starts with a " << (edited.wide_bom == 16 ? "UTF-16" : "UTF-32")
+            << " byte order mark: ";
+        return save_as(why, charset).text;
+    }
     if (edited.ctrl_z != 0)
         return (line_holds(edited.ctrl_z) << "a Ctrl-Z").text;
     if (edited.lone_cr != 0)
         return (line_holds(edited.lone_cr) << "a CR that does not end a line").text;
-    if (converted)
+    if (charset != nullptr)
         return nullptr;
     if (edited.bom && !shown.bom)
         return "The edited text starts with a UTF-8 byte order mark";
@@ -41,7 +70,20 @@ const char* refusal(const findings& edited, const findings& shown, bool converte
     return nullptr;
 }
 
-const char* doubt(const findings& edited, const findings& shown, bool converted, bool emptied,
+} // namespace
+
+const char* refusal(const findings& edited, const findings& shown, const char* charset,
+                    const record_held& held) noexcept
+{
+    return told(refused_as(edited, shown, charset, held), edited, shown, charset);
+}
+
+const char* join_refusal(const char* why, const findings& edited, const findings& shown, const char* charset) noexcept
+{
+    return told(why, edited, shown, charset);
+}
+
+const char* doubt(const findings& edited, const findings& shown, const char* charset, bool emptied,
                   const record_held& held, const char*& question) noexcept
 {
     question = nullptr;
@@ -49,7 +91,13 @@ const char* doubt(const findings& edited, const findings& shown, bool converted,
         question = "Write the record with no bytes at all (y/n)? ";
         return "The edited text leaves the record with no bytes at all";
     }
-    if (converted ? shown.high_beyond_bom && !edited.high_beyond_bom : shown.high && !edited.high) {
+    if (edited.nul != 0 && shown.nul == 0) {
+        question = "Write the record with the NUL bytes (y/n)? ";
+        return (line_holds(edited.nul) << "a NUL byte, and the text as shown held none: "
+                                          "it may have been saved as UTF-16")
+            .text;
+    }
+    if (charset != nullptr ? shown.high_beyond_bom && !edited.high_beyond_bom : shown.high && !edited.high) {
         question = "Write the record without them (y/n)? ";
         return "The edited text holds none of the bytes from 0x80 up that the record held";
     }

@@ -105,6 +105,8 @@ std::size_t plain_bytes(const unsigned char* p, std::size_t n, std::size_t& line
 // the line and what it shows to be there: it is passed over in one step.
 void scanner::feed(const unsigned char* p, std::size_t n) noexcept
 {
+    for (std::size_t i = 0; count_ + i < sizeof head_ && i < n; ++i)
+        head_[count_ + i] = p[i];
     for (std::size_t i = 0; i < n; ++i) {
         std::size_t end = i;
         if (!after_cr_ && !after_ctrl_z_ && !utf8_.within()) {
@@ -134,6 +136,8 @@ void scanner::feed(const unsigned char* p, std::size_t n) noexcept
             first_at(found_.field_mark, line_);
         if (b == RECORD_MARK)
             first_at(found_.record_mark, line_);
+        if (b == 0)
+            first_at(found_.nul, line_);
         if (b >= 0x80) {
             high_ += high_ < 4 ? 1 : 0;
             if (last_[0] == 0xEF && last_[1] == 0xBF && b == 0xBD)
@@ -158,6 +162,14 @@ findings scanner::finish() const noexcept
     f.empty = count_ == 0;
     f.high = high_ > 0;
     f.high_beyond_bom = high_ > (f.bom ? 3u : 0u);
+    // FF FE is UTF-16's mark little-endian, FE FF big-endian; UTF-32's
+    // little-endian one starts as UTF-16's does.
+    const unsigned char* h = head_;
+    if (count_ >= 4 && ((h[0] == 0 && h[1] == 0 && h[2] == 0xFE && h[3] == 0xFF) ||
+                        (h[0] == 0xFF && h[1] == 0xFE && h[2] == 0 && h[3] == 0)))
+        f.wide_bom = 32;
+    else if (count_ >= 2 && ((h[0] == 0xFF && h[1] == 0xFE) || (h[0] == 0xFE && h[1] == 0xFF)))
+        f.wide_bom = 16;
     return f;
 }
 

@@ -17,6 +17,8 @@ struct findings {
     std::size_t replacement = 0; // EF BF BD, the UTF-8 replacement character
     std::size_t field_mark = 0;  // the byte 0xFE, which would split its line in two fields
     std::size_t record_mark = 0; // the byte 0xFF, the database's record mark
+    std::size_t nul = 0;         // the byte 0x00, of which UTF-16 and UTF-32 put one or more in each character
+    unsigned wide_bom = 0;       // 16 or 32 for a UTF-16 or UTF-32 byte order mark in front, either way round
     bool bom = false;            // EF BB BF as the first three bytes
     bool high = false;           // a byte from 0x80 up
     bool high_beyond_bom = false; // one that is no part of a byte order mark in front
@@ -39,6 +41,7 @@ private:
     std::size_t line_ = 1;     // the line of the next byte
     std::size_t high_ = 0;     // bytes from 0x80 up fed so far, up to 4
     unsigned char last_[2] {}; // the two bytes fed last, the later second
+    unsigned char head_[4] {}; // the first four bytes fed
     bool after_cr_ = false;
     bool after_ctrl_z_ = false;
     utf8_decoder utf8_;

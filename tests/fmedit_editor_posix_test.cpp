@@ -369,7 +369,7 @@ TEST(Stops, WhileTheRecordIsWrittenLeaveNothingBesideIt)
 // it.  Anything but y or yes keeps the edit.
 struct again_case {
     const char* name;
-    const char* first; // what the editor saves first; the good text after
+    std::string first; // what the editor saves first; the good text after
     std::vector<std::string> answers;
     const char* refusal;
     int status;
@@ -433,6 +433,14 @@ INSTANTIATE_TEST_SUITE_P(
         again_case{"MarkerBehindAByteOrderMark", "\xef\xbb\xbf<<<<<<< ours\r\nB\u00b2C\r\n", {"n"},
                    "Line 1 of the edited text is a conflict marker: the conflict is not resolved", 255,
                    "A\xfe" "B\xfd" "C", "437", "--conflict"},
+        again_case{"NulsMeant", std::string("A\0\nB\xfd\0\n", 7), {"y"},
+                   "Line 1 of the edited text holds a NUL byte, and the text as shown held none: it may have been "
+                   "saved as UTF-16",
+                   0, std::string("A\0\xfe" "B\xfd\0", 6)},
+        again_case{"NulsEditedAgain", std::string("\0A\0\n\0B\xfd\0\n", 9), {"n", "y"},
+                   "Line 1 of the edited text holds a NUL byte, and the text as shown held none: it may have been "
+                   "saved as UTF-16",
+                   0, "A\xfe" "B\xfd" "D"},
         again_case{"EmptiedMeant", "", {" Yes "}, "The edited text leaves the record with no bytes at all", 0, ""},
         again_case{"EmptiedNotMeant", "", {"n", "n"}, "The edited text leaves the record with no bytes at all",
                    255, "A\xfe" "B\xfd" "C"},

@@ -112,6 +112,80 @@ INSTANTIATE_TEST_SUITE_P(
                   "\xef\xbb\xbf" "A\xfe" "B", "The edited text holds none of the bytes from 0x80 up that the record held"}),
     case_name);
 
+// A text saved in another encoding than it was shown in: UTF-16 or UTF-32,
+// with their byte order marks or without, refused (without a terminal to
+// ask whether NUL bytes are meant), the record as it was and the edit
+// kept; a NUL the record held is an ordinary byte.
+struct encoding_case {
+    const char* name;
+    std::string record;
+    std::string edited;
+    std::string after;   // the record afterwards
+    std::string message; // "" when it is written
+};
+
+CASE_TABLE(Encoding, encoding_case);
+
+// The text as UTF-16 or UTF-32 would save it, each byte a character: wide
+// bytes a character, the byte first or last.
+std::string widened(const std::string& text, std::size_t wide, bool byte_first)
+{
+    std::string out;
+    for (char c : text) {
+        std::string unit(wide, '\0');
+        unit[byte_first ? 0 : wide - 1] = c;
+        out += unit;
+    }
+    return out;
+}
+
+TEST_P(Encoding, IsNeverWrittenAsItsBytes)
+{
+    const encoding_case& c = GetParam();
+    temp_dir dir;
+    const std::string record = dir / "rec";
+    write_file(record, c.record);
+    write_file(dir / "edited", c.edited);
+    outcome o = edit(dir, {record}, editor_command(dir, 0, true));
+    EXPECT_EQ(read_file(record), c.after);
+    if (c.message.empty()) {
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(o.out, "FMEDIT completed\r\n");
+        return;
+    }
+    EXPECT_EQ(o.status, 255);
+    const std::string text = kept_text(o.err);
+    EXPECT_EQ(o.err, kept_message(c.message, record, text));
+    EXPECT_EQ(read_file(text), c.edited);
+}
+
+const std::string plain_record = "SMITH\xfe" "JOHN\xfe" "12 HIGH ST";
+const std::string plain_edit = "SMITH\nJOHNNY\n12 HIGH ST\n";
+const std::string dos_edit = "SMITH\r\nJOHNNY\r\n12 HIGH ST\r\n";
+const std::string nuls = "Line 1 of the edited text holds a NUL byte, and the text as shown held none: it may have been "
+                         "saved as UTF-16";
+const std::string marked = "The edited text starts with a UTF-16 byte order mark: save the text in the record's own bytes";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Encoding,
+    ::testing::Values(
+        encoding_case{"Utf16LittleEndian", plain_record, widened(plain_edit, 2, true), plain_record, nuls},
+        encoding_case{"Utf16BigEndian", plain_record, widened(plain_edit, 2, false), plain_record, nuls},
+        encoding_case{"Utf32", plain_record, widened(plain_edit, 4, true), plain_record, nuls},
+        encoding_case{"Utf16WithCrLf", plain_record, widened(dos_edit, 2, true), plain_record,
+                      "Line 1 of the edited text holds a CR that does not end a line; it holds NUL bytes too, as a "
+                      "text saved as UTF-16 does: save the text in the record's own bytes"},
+        encoding_case{"Utf16MarkLittleEndian", plain_record, "\xff\xfe" + widened(dos_edit, 2, true), plain_record,
+                      marked},
+        encoding_case{"Utf16MarkBigEndian", plain_record, "\xfe\xff" + widened(plain_edit, 2, false), plain_record,
+                      marked},
+        encoding_case{"Utf32Mark", plain_record, std::string("\xff\xfe\0\0", 4) + widened(plain_edit, 4, true),
+                      plain_record,
+                      "The edited text starts with a UTF-32 byte order mark: save the text in the record's own bytes"},
+        encoding_case{"NulTheRecordHeld", std::string("A\0B\xfe" "C", 5), std::string("A\0B\r\nD\0\r\n", 9),
+                      std::string("A\0B\xfe" "D\0", 6), ""}),
+    case_name);
+
 // Another program writes the record while its text is open, in place or
 // by rename: what it wrote stays, byte for byte.  An edit that changes
 // nothing says so; any other is refused, with the edit kept and nothing

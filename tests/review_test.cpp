@@ -65,7 +65,7 @@ const record_held no_bytes = {false, false};
 struct review_case {
     const char* name;
     findings edited, shown;
-    bool converted;
+    const char* charset;  // of a converted text, or nullptr
     record_held held;
     bool emptied;         // the join has no bytes
     const char* refused;  // why it cannot stand, or nullptr
@@ -83,14 +83,31 @@ std::string or_none(const char* s)
 TEST_P(Review, RefusesWhatCannotStandForTheRecordAndDoubtsWhatMayNotBeMeant)
 {
     const review_case& c = GetParam();
-    const char* refused = edit::refusal(c.edited, c.shown, c.converted, c.held);
+    const char* refused = edit::refusal(c.edited, c.shown, c.charset, c.held);
     EXPECT_EQ(or_none(refused), or_none(c.refused));
     const char* question = "(unset)";
-    const char* doubted = edit::doubt(c.edited, c.shown, c.converted, c.emptied, c.held, question);
+    const char* doubted = edit::doubt(c.edited, c.shown, c.charset, c.emptied, c.held, question);
     if (c.refused == nullptr) {
         EXPECT_EQ(or_none(doubted), or_none(c.doubted));
     }
     EXPECT_EQ(question == nullptr, doubted == nullptr);
+}
+
+const char* const utf8 = "UTF-8";
+const char* const bytes = nullptr;
+
+// A text saved as UTF-16 or UTF-32: NUL bytes from line, with a byte order
+// mark in front of width bits or none, and what else it holds.
+findings wide(std::size_t line, unsigned mark = 0, findings f = plain())
+{
+    f.nul = line;
+    f.wide_bom = mark;
+    return f;
+}
+
+findings lone_cr_at(std::size_t line)
+{
+    return with(&findings::lone_cr, line);
 }
 
 const char* const dropped = "The edited text holds none of the bytes from 0x80 up that the record held";
@@ -99,40 +116,58 @@ const char* const emptied = "The edited text leaves the record with no bytes at 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Review,
     ::testing::Values(
-        review_case{"Plain", plain(), plain(), false, some, false, nullptr, nullptr},
-        review_case{"CtrlZ", with(&findings::ctrl_z, std::size_t{3}), plain(), true, some, false,
+        review_case{"Plain", plain(), plain(), bytes, some, false, nullptr, nullptr},
+        review_case{"CtrlZ", with(&findings::ctrl_z, std::size_t{3}), plain(), utf8, some, false,
                     "Line 3 of the edited text holds a Ctrl-Z", nullptr},
-        review_case{"LoneCr", with(&findings::lone_cr, std::size_t{2}), plain(), true, some, false,
+        review_case{"LoneCr", with(&findings::lone_cr, std::size_t{2}), plain(), utf8, some, false,
                     "Line 2 of the edited text holds a CR that does not end a line", nullptr},
-        review_case{"ByteOrderMark", with(&findings::bom), plain(), false, some, false,
+        review_case{"ByteOrderMark", with(&findings::bom), plain(), bytes, some, false,
                     "The edited text starts with a UTF-8 byte order mark", nullptr},
-        review_case{"ByteOrderMarkTheRecordHad", with(&findings::bom), with(&findings::bom), false, some, false,
+        review_case{"ByteOrderMarkTheRecordHad", with(&findings::bom), with(&findings::bom), bytes, some, false,
                     nullptr, nullptr},
-        review_case{"ByteOrderMarkConverted", with(&findings::bom), plain(), true, some, false, nullptr, nullptr},
-        review_case{"Replacement", with(&findings::replacement, std::size_t{4}), plain(), false, some, false,
+        review_case{"ByteOrderMarkConverted", with(&findings::bom), plain(), utf8, some, false, nullptr, nullptr},
+        review_case{"Replacement", with(&findings::replacement, std::size_t{4}), plain(), bytes, some, false,
                     "Line 4 of the edited text holds the UTF-8 replacement character", nullptr},
-        review_case{"ReplacementConverted", with(&findings::replacement, std::size_t{4}), plain(), true, some,
+        review_case{"ReplacementConverted", with(&findings::replacement, std::size_t{4}), plain(), utf8, some,
                     false, nullptr, nullptr},
-        review_case{"SavedAsUtf8", letters(), not_utf8(), false, some, false,
+        review_case{"SavedAsUtf8", letters(), not_utf8(), bytes, some, false,
                     "The edited text was saved as UTF-8, and the record was not", nullptr},
-        review_case{"FieldMarkInALine", with(&findings::field_mark, std::size_t{2}), plain(), false, some, false,
+        review_case{"FieldMarkInALine", with(&findings::field_mark, std::size_t{2}), plain(), bytes, some, false,
                     "Line 2 of the edited text holds the byte 0xFE, a field mark, inside a line", nullptr},
-        review_case{"RecordMark", with(&findings::record_mark, std::size_t{5}), plain(), false, some, false,
+        review_case{"RecordMark", with(&findings::record_mark, std::size_t{5}), plain(), bytes, some, false,
                     "Line 5 of the edited text holds the byte 0xFF, a record mark, which the record did not hold",
                     nullptr},
-        review_case{"RecordMarkTheRecordHad", with(&findings::record_mark, std::size_t{5}), plain(), false,
+        review_case{"RecordMarkTheRecordHad", with(&findings::record_mark, std::size_t{5}), plain(), bytes,
                     with_record_mark, false, nullptr, nullptr},
-        review_case{"MarksConvertedAreForTheJoin", with(&findings::field_mark, std::size_t{1}), plain(), true,
+        review_case{"MarksConvertedAreForTheJoin", with(&findings::field_mark, std::size_t{1}), plain(), utf8,
                     some, false, nullptr, nullptr},
-        review_case{"HighBytesDropped", plain(), letters(), false, some, false, nullptr, dropped},
-        review_case{"HighBytesDroppedConverted", plain(), letters(), true, some, false, nullptr, dropped},
-        review_case{"LettersDroppedByteOrderMarkAdded", mark_alone(), letters(), true, some, false, nullptr, dropped},
-        review_case{"ByteOrderMarkOfTheRecordDropped", plain(), mark_alone(), false, with_record_mark, false, nullptr,
+        review_case{"HighBytesDropped", plain(), letters(), bytes, some, false, nullptr, dropped},
+        review_case{"HighBytesDroppedConverted", plain(), letters(), utf8, some, false, nullptr, dropped},
+        review_case{"LettersDroppedByteOrderMarkAdded", mark_alone(), letters(), utf8, some, false, nullptr, dropped},
+        review_case{"ByteOrderMarkOfTheRecordDropped", plain(), mark_alone(), bytes, with_record_mark, false, nullptr,
                     dropped},
-        review_case{"ByteOrderMarkOfTheTextDropped", plain(), mark_alone(), true, some, false, nullptr, nullptr},
-        review_case{"EverythingDeleted", with(&findings::empty), letters(), false, some, true, nullptr, emptied},
-        review_case{"OneEmptyLineLeft", plain(), plain(), true, some, true, nullptr, emptied},
-        review_case{"EmptyRecordStaysEmpty", plain(), plain(), false, no_bytes, true, nullptr, nullptr}),
+        review_case{"ByteOrderMarkOfTheTextDropped", plain(), mark_alone(), utf8, some, false, nullptr, nullptr},
+        review_case{"EverythingDeleted", with(&findings::empty), letters(), bytes, some, true, nullptr, emptied},
+        review_case{"OneEmptyLineLeft", plain(), plain(), utf8, some, true, nullptr, emptied},
+        review_case{"Utf16Mark", wide(1, 16), plain(), utf8, some, false,
+                    "The edited text starts with a UTF-16 byte order mark: save the text as UTF-8", nullptr},
+        review_case{"Utf32MarkInTheRecordsBytes", wide(1, 32), plain(), bytes, some, false,
+                    "The edited text starts with a UTF-32 byte order mark: save the text in the record's own bytes",
+                    nullptr},
+        review_case{"MarkInALatinSet", wide(1, 16, lone_cr_at(1)), plain(), "ISO-8859-1", some, false,
+                    "The edited text starts with a UTF-16 byte order mark: save the text as ISO-8859-1", nullptr},
+        review_case{"MarkTheTextAsShownHad", wide(0, 16), wide(0, 16), "ISO-8859-1", some, false, nullptr, nullptr},
+        review_case{"Utf16LineEndsAreLoneCrs", wide(1, 0, lone_cr_at(1)), plain(), utf8, some, false,
+                    "Line 1 of the edited text holds a CR that does not end a line; it holds NUL bytes too, as a "
+                    "text saved as UTF-16 does: save the text as UTF-8",
+                    nullptr},
+        review_case{"NulsDoubted", wide(3), plain(), bytes, some, false, nullptr,
+                    "Line 3 of the edited text holds a NUL byte, and the text as shown held none: it may have been "
+                    "saved as UTF-16"},
+        review_case{"NulsTheRecordHeld", wide(3), wide(1), utf8, some, false, nullptr, nullptr},
+        review_case{"NulsTheRecordHeldAndALoneCr", wide(2, 0, lone_cr_at(2)), wide(1), bytes, some, false,
+                    "Line 2 of the edited text holds a CR that does not end a line", nullptr},
+        review_case{"EmptyRecordStaysEmpty", plain(), plain(), bytes, no_bytes, true, nullptr, nullptr}),
     testing_support::case_name);
 
 TEST(Review, NamesTheLineThatStoppedTheJoin)
@@ -161,6 +196,11 @@ TEST(Review, NamesTheLineThatStoppedTheJoin)
     t.byte = 0x0A;
     EXPECT_STREQ(edit::stopped_join(t, 437, "UTF-8"),
                  "Line 1 of the edited text holds the byte 0x0A, which is not UTF-8: save the text as UTF-8");
+    // A join stopped in a text saved as UTF-16 says so.
+    t.byte = 0xE9;
+    EXPECT_STREQ(edit::join_refusal(edit::stopped_join(t, 437, "UTF-8"), wide(1), plain(), "UTF-8"),
+                 "Line 1 of the edited text holds the byte 0xE9, which is not UTF-8: save the text as UTF-8; it holds "
+                 "NUL bytes too, as a text saved as UTF-16 does: save the text as UTF-8");
 }
 
 } // namespace

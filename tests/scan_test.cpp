@@ -37,6 +37,8 @@ constexpr aspect lone_cr = [](const findings& f) { return f.lone_cr; };
 constexpr aspect ctrl_z = [](const findings& f) { return f.ctrl_z; };
 constexpr aspect field_mark = [](const findings& f) { return f.field_mark; };
 constexpr aspect record_mark = [](const findings& f) { return f.record_mark; };
+constexpr aspect nul = [](const findings& f) { return f.nul; };
+constexpr aspect wide_bom = [](const findings& f) -> std::size_t { return f.wide_bom; };
 constexpr aspect high = [](const findings& f) -> std::size_t { return f.high; };
 constexpr aspect high_beyond_bom = [](const findings& f) -> std::size_t { return f.high_beyond_bom; };
 
@@ -89,6 +91,14 @@ INSTANTIATE_TEST_SUITE_P(
         scan_case{"CtrlZEndingADosText", "A\r\n\x1a", ctrl_z, 0},
         scan_case{"FieldMark", "ID\r\nNA\xfeME\r\n\xfe", field_mark, 2},
         scan_case{"RecordMark", "ID\nA\nB\xff", record_mark, 3},
+        scan_case{"Nul", std::string("A\r\nB\0", 5), nul, 2},
+        scan_case{"Utf16LittleEndian", std::string("\xff\xfe" "A\0", 4), wide_bom, 16},
+        scan_case{"Utf16BigEndian", std::string("\xfe\xff\0A", 4), wide_bom, 16},
+        scan_case{"Utf32LittleEndian", std::string("\xff\xfe\0\0" "A\0\0\0", 8), wide_bom, 32},
+        scan_case{"Utf32BigEndian", std::string("\0\0\xfe\xff\0\0\0A", 8), wide_bom, 32},
+        scan_case{"Utf16MarkAlone", "\xff\xfe", wide_bom, 16},
+        scan_case{"WideMarkOnlyInFront", "A\xff\xfe", wide_bom, 0},
+        scan_case{"Utf16WithoutMark", std::string("A\0\n\0", 4), wide_bom, 0},
         scan_case{"NoHighByte", "plain\r\n", high, 0},
         scan_case{"ValueMark", "A\xfd", high, 1},
         scan_case{"LetterInUtf8", "caf\xc3\xa9\r\n", high, 1},
@@ -107,29 +117,30 @@ INSTANTIATE_TEST_SUITE_P(
 // what they find a byte at a time: every finding, at the same line.
 TEST(Scan, LongTextsFindWhatTheyFindByteByByte)
 {
-    const char* const pieces[] = {"ID", "SMITH ", "1250.00", "\n", "\r\n", "\r", "\xfe", "\xff", "\xfd",
-                                  "\x1a", "\xc3\xa9", "\xef\xbf\xbd", "\xe2\x82\xac", "\xc3"};
+    const std::string pieces[] = {"ID", "SMITH ", "1250.00", "\n", "\r\n", "\r", "\xfe", "\xff", "\xfd",
+                                  "\x1a", "\xc3\xa9", "\xef\xbf\xbd", "\xe2\x82\xac", "\xc3", std::string(1, '\0')};
     std::uint32_t seed = 7;
     const auto next = [&seed](std::uint32_t below) {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 16) % below;
     };
     for (int round = 0; round < 2000; ++round) {
-        std::string text = next(8) == 0 ? "\xef\xbb\xbf" : "";
+        const std::uint32_t mark = next(16);
+        std::string text = mark < 2 ? "\xef\xbb\xbf" : mark == 2 ? "\xff\xfe" : mark == 3 ? "\xfe\xff" : "";
         // Mostly plain bytes and line ends, so that a run reaches past a
         // step before whatever comes.
         const std::uint32_t specials = 1 + next(12);
         const std::size_t size = next(400);
         while (text.size() < size) {
             const std::uint32_t r = next(100);
-            text += pieces[r < 85 ? r % 5 : 5 + r % specials % 9];
+            text += pieces[r < 85 ? r % 5 : 5 + r % specials % 10];
         }
         const auto found = [&text](std::size_t block) {
             scanner s;
             feed(s, text, block);
             const findings f = s.finish();
             return std::vector<std::size_t>{f.lone_cr, f.ctrl_z, f.replacement, f.field_mark, f.record_mark,
-                                            f.bom, f.high, f.high_beyond_bom, f.utf8, f.empty};
+                                            f.bom, f.high, f.high_beyond_bom, f.utf8, f.empty, f.nul, f.wide_bom};
         };
         const std::vector<std::size_t> by_byte = found(1);
         for (std::size_t block : {std::size_t{7}, std::size_t{512}})
