@@ -891,7 +891,7 @@ int run(int argc, char** argv, const convert::program& p) noexcept
     if (line.show) {
         int status = 0;
         for (std::size_t i = 0; i < line.count; ++i)
-            status |= show_text(line.records[i], how.converting ? &how.letters : nullptr);
+            status |= show_text(line.records[i], how.converting ? &how.letters : nullptr, how.charset);
         return status;
     }
     host::catch_stops();

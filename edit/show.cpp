@@ -8,6 +8,8 @@
 #include "textstream/console.hpp"
 #include "textstream/filebuf.hpp"
 
+#include <cstring>
+
 namespace edit {
 
 namespace {
@@ -16,11 +18,25 @@ using textstream::cout;
 
 using convert::FIELD_MARK;
 
-void show_byte(unsigned char b, const code_page* letters) noexcept
+// How a byte that no text line holds is shown: as its control picture,
+// where the text is UTF-8, else as an escape.
+const char* visible(unsigned char b, bool pictures) noexcept
 {
-    const char* visible = b == textstream::CR ? "^M" : b == textstream::LF ? "^J" : b == textstream::EOF_MARK ? "^Z" : nullptr;
-    if (visible != nullptr) {
-        cout << visible;
+    if (b == textstream::CR)
+        return pictures ? "\xe2\x90\x8d" : "^M";
+    if (b == textstream::LF)
+        return pictures ? "\xe2\x90\x8a" : "^J";
+    if (b == textstream::EOF_MARK)
+        return pictures ? "\xe2\x90\x9a" : "^Z";
+    if (b == '^' && !pictures)
+        return "^^";
+    return nullptr;
+}
+
+void show_byte(unsigned char b, const code_page* letters, bool pictures) noexcept
+{
+    if (const char* shown = visible(b, pictures)) {
+        cout << shown;
         return;
     }
     if (b == FIELD_MARK) {
@@ -37,7 +53,7 @@ void show_byte(unsigned char b, const code_page* letters) noexcept
         cout.put(static_cast<char>(bytes[i]));
     if (n == 0) {
         message hex;
-        hex << "<";
+        hex << "^<";
         hex.number(b, 16, 2) << ">";
         cout << hex.text;
     }
@@ -45,8 +61,9 @@ void show_byte(unsigned char b, const code_page* letters) noexcept
 
 } // namespace
 
-int show_text(const char* record, const code_page* letters) noexcept
+int show_text(const char* record, const code_page* letters, const char* charset) noexcept
 {
+    const bool pictures = letters != nullptr && charset != nullptr && std::strcmp(charset, "UTF-8") == 0;
     const host::file f = host::open_record(record);
     if (host::is_folder(record)) {
         say_line({"Record file ", record, " is a folder"});
@@ -56,6 +73,10 @@ int show_text(const char* record, const code_page* letters) noexcept
         say_line({"Cannot open record file ", record, " for input"});
         return 255;
     }
+    if (!host::is_disk_file(f)) {
+        say_line({"Record file ", record, " is not a disk file"});
+        return 255;
+    }
     unsigned char block[textstream::filebuf::block];
     for (long got; (got = host::read(f, block, sizeof block)) != 0;) {
         if (got < 0) {
@@ -63,7 +84,7 @@ int show_text(const char* record, const code_page* letters) noexcept
             return 255;
         }
         for (long i = 0; i < got; ++i)
-            show_byte(block[i], letters);
+            show_byte(block[i], letters, pictures);
     }
     cout.put(static_cast<char>(textstream::LF));
     cout.flush();

@@ -13,8 +13,8 @@ constexpr convert::program fmedit = {
     "\t855, 858, 860, 861, 862, 863, 865, 866, or none for the bytes as they\n"
     "\tare; else FMEDIT_CODE_PAGE says, else the system, else 437.\n"
     "\t--conflict refuses a text that holds one of git's conflict markers.\n"
-    "\t--show writes the text to standard output, a CR, LF or Ctrl-Z as ^M,\n"
-    "\t^J or ^Z, and edits nothing: git's textconv for records.\n"
+    "\t--show writes the text to standard output, each byte that no line\n"
+    "\tholds shown apart, and edits nothing: git's textconv for records.\n"
     "\t--resume T goes on with the edit that a run kept in T, as it said.\n"
     "\tExit status 0 when each record is written or unchanged, else 255.\n",
     "FMEDIT completed",

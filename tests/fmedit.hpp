@@ -25,8 +25,8 @@ inline std::string edit_usage()
            "\t855, 858, 860, 861, 862, 863, 865, 866, or none for the bytes as they\r\n"
            "\tare; else FMEDIT_CODE_PAGE says, else the system, else 437.\r\n"
            "\t--conflict refuses a text that holds one of git's conflict markers.\r\n"
-           "\t--show writes the text to standard output, a CR, LF or Ctrl-Z as ^M,\r\n"
-           "\t^J or ^Z, and edits nothing: git's textconv for records.\r\n"
+           "\t--show writes the text to standard output, each byte that no line\r\n"
+           "\tholds shown apart, and edits nothing: git's textconv for records.\r\n"
            "\t--resume T goes on with the edit that a run kept in T, as it said.\r\n"
            "\tExit status 0 when each record is written or unchanged, else 255.\r\n"
            "\tfmconvert " FMCONVERT_VERSION ", MIT licence; " FMCONVERT_GUIDE ".\r\n\r\n";

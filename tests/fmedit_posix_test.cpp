@@ -266,6 +266,13 @@ TEST(Record, NamesAndFilesOfEveryKind)
     outcome o = edit(dir, {dir / "fifo"}, editor_command(dir, 0, false));
     EXPECT_EQ(o.status, 255);
     EXPECT_EQ(o.err, "Cannot open record file " + (dir / "fifo") + " for output\r\n");
+    // Nor is a FIFO without a writer, or a device that never ends, shown.
+    for (const std::string& none : {dir / "fifo", std::string("/dev/zero")}) {
+        o = edit(dir, {"--show", none}, editor_command(dir, 0, false));
+        EXPECT_EQ(o.status, 255);
+        EXPECT_EQ(o.out, "");
+        EXPECT_EQ(o.err, "Record file " + none + " is not a disk file\r\n");
+    }
 
     const std::string longest = dir / std::string(255, 'r');
     write_file(longest, "A\xfe" "B\xfd" "C");

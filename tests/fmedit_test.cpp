@@ -456,6 +456,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(show_case{"Fields", record_bytes, false, shown(record_bytes)},
                       show_case{"BytesNoTextHolds", "A\rB\xfe" "C\nD\xfe" "E\x1a" "F\xfd", false,
                                 "A^MB\r\nC^JD\r\nE^ZF\xfd\r\n"},
+                      // The letters that spell an escape are escaped too.
+                      show_case{"Carets", "A^MB\r^\xfe" "^^", false, "A^^MB^M^^\r\n^^^^\r\n"},
                       show_case{"Empty", "", false, "\r\n"},
                       show_case{"Missing", "", true, ""}),
     case_name);
