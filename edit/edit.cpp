@@ -64,6 +64,11 @@ struct record_edit {
     std::uint64_t text_digest = 0;  // of the text as it was shown
     record_held held;               // what the record held beyond its text
     host::file fresh_file;          // the new record while it is open
+    host::file taken;               // the hold on the edit against other runs, while it is held
+    const char* full = nullptr;     // the record's name in full, or nullptr where it cannot be told
+    host::identity id;              // the record's file as it was shown
+    bool identified = false;        // whether the host told the file's identity
+    bool linked = false;            // whether the record's name was a symbolic link when it was shown
     bool resumed = false;           // whether the text is an edit as it stands, kept whatever it looks like
                                     // (an earlier run kept it, or another writer's change is merged into it)
     bool markers_refused = false;   // whether a marker line refuses its text
@@ -83,6 +88,7 @@ bool ended(record_edit& r) noexcept
 {
     if (r.fresh_file.is_open())
         host::close(r.fresh_file);
+    r.taken = host::file();
     if (!r.edited && r.name.folder != nullptr && !r.resumed)
         host::remove_folder(r.folder, r.name.folder);
     // What was joined or merged beside the text is made again by any run
@@ -138,6 +144,15 @@ bool changed_meanwhile(record_edit& r) noexcept
     say_line({"Record file ", r.name.record,
               " was changed by another program while it was edited; the edited text is kept in ", r.name.text});
     return ended(r);
+}
+
+// The record's name no longer leads to the record the way it did when it
+// was shown: nothing there is merged into or written, and the edit is
+// kept for the user to finish once the record is in its place again.
+bool replaced_meanwhile(record_edit& r) noexcept
+{
+    return fail(r, {"Record file ", r.name.record, " was replaced while it was edited: its name now leads to "
+                    "another file through a link, or to a file of another kind"});
 }
 
 // The writing into the record itself failed part way: the record may be
@@ -385,6 +400,25 @@ bool edit_text(record_edit& r, const char* editor, int status) noexcept
     }
 }
 
+// True while the record's name leads to the file record has open (opened
+// by open_record_itself(), or not opened) the way it led when the record
+// was shown: no symbolic link where there was none, a link to the same
+// name as then, nothing but a file on a disk, and not another file with
+// other names, which would be written through them.  A program that puts
+// a new file of its own in the record's place under its name is a writer
+// like any other.  A name that leads to nothing is left to the caller.
+bool reached_as_shown(const record_edit& r, const host::file& record) noexcept
+{
+    if (host::is_link(r.name.target) || host::is_folder(r.name.target) ||
+        (record.is_open() && !host::is_disk_file(record)))
+        return false;
+    if (r.linked ? std::strcmp(host::final_name(r.name.record), r.name.target) != 0 : host::is_link(r.name.record))
+        return false;
+    host::identity now;
+    return !r.identified || !record.is_open() || !host::identify(record, now) ||
+           (now.volume == r.id.volume && now.index == r.id.index) || now.names <= 1;
+}
+
 // True when the file record has open, from its start, still holds what was
 // shown: the bytes whose digest was taken as they were copied, in one pass
 // over the record alone; a record that cannot be read goes no further, and
@@ -464,6 +498,8 @@ bool put_in_place(record_edit& r) noexcept
         return unreadable(r);
     if (how != copied::whole || !host::flush_to_disk(r.fresh_file))
         return fail(r, {"Cannot write a new record file beside ", r.name.record});
+    if (!reached_as_shown(r, host::open_record_itself(r.name.target)))
+        return replaced_meanwhile(r);
     // From the last comparison until the new record is in place no other
     // run gets here: one that does waits, and then finds the record
     // changed.
@@ -475,12 +511,12 @@ bool put_in_place(record_edit& r) noexcept
         return fail(r, {"Cannot hold record file ", r.name.record, " against another run of fmedit, which may be writing it"});
     // A FIFO, a device or a folder that another program put in the
     // record's place is opened without waiting, or not at all, and is no
-    // record.
-    host::file record = host::open_record(r.name.target);
-    if (!record.is_open() && !host::is_folder(r.name.target))
+    // record; nor is a link put there.
+    host::file record = host::open_record_itself(r.name.target);
+    if (!reached_as_shown(r, record))
+        return replaced_meanwhile(r);
+    if (!record.is_open())
         return fail(r, {"Cannot open record file ", r.name.record, " again to put the new record in its place"});
-    if (!host::is_disk_file(record))
-        return changed_meanwhile(r);
     const bool whole = host::ready_to_replace(record, r.fresh_file, r.name.target);
     if (!host::close(r.fresh_file))
         return fail(r, {"Cannot write a new record file beside ", r.name.record});
@@ -598,10 +634,23 @@ bool make_text(record_edit& r, const char* record, const char* name) noexcept
     return fail(r, {"Cannot read text file ", name});
 }
 
+// A number of 64 bits in hexadecimal, as message::number() writes those
+// of the host's long.
+message& hexadecimal(message& m, std::uint64_t v) noexcept
+{
+    if (v >> 32 != 0)
+        m.number(static_cast<unsigned long>(v >> 32), 16, 1).number(static_cast<unsigned long>(v & 0xFFFFFFFFu), 16, 8);
+    else
+        m.number(static_cast<unsigned long>(v), 16, 1);
+    return m;
+}
+
 // How the text was made, beside it, so that a later run goes on with it
-// as this one would: the code page as the user names it, the editor's
-// character set ("-" for the record's bytes), and whether a marker line
-// refuses the text.
+// as this one would, and with that record only: the code page as the user
+// names it, the editor's character set ("-" for the record's bytes), and
+// whether a marker line refuses the text; then on a line the record's
+// file identity ("-" where the host has none), and last, to the end, the
+// record's name in full (which may hold any byte but NUL).
 bool write_settings(const record_edit& r) noexcept
 {
     message m;
@@ -610,8 +659,15 @@ bool write_settings(const record_edit& r) noexcept
     else
         m.number(r.how->page, 10, 1);
     m << " " << (r.how->converting ? r.how->charset : "-") << (r.markers_refused ? " conflict" : "") << "\n";
+    if (r.identified)
+        hexadecimal(hexadecimal(m, r.id.volume) << " ", r.id.index) << "\n";
+    else
+        m << "-\n";
+    const char* full = r.full != nullptr ? r.full : "";
+    const std::size_t n = std::strlen(full);
     host::file f = host::open_write(r.name.settings, host::create | host::exclusive, 0600);
-    const bool written = f.is_open() && host::write(f, m.text, m.n) == static_cast<long>(m.n);
+    const bool written = f.is_open() && host::write(f, m.text, m.n) == static_cast<long>(m.n) &&
+                         host::write(f, full, n) == static_cast<long>(n) && host::write(f, "\n", 1) == 1;
     return host::close(f) && written;
 }
 
@@ -634,6 +690,25 @@ bool show(record_edit& r, const host::file& record) noexcept
     return make_text(r, r.name.shown, r.name.text);
 }
 
+// The edit is held against every other run that would take it up, this
+// run's own or one kept; a host that runs one program at a time holds
+// nothing.
+bool take_up(record_edit& r, const char* text) noexcept
+{
+    host::taking how = host::taking::failed;
+    unsigned long holder = 0;
+    r.taken = host::hold_edit(r.folder, r.name.holder, how, holder);
+    if (how == host::taking::held || how == host::taking::not_offered)
+        return true;
+    if (how == host::taking::failed)
+        return fail(r, {"Cannot hold the edit in ", r.name.folder, " against other runs of fmedit"});
+    message number;
+    if (holder != 0)
+        number.number(holder, 10, 1);
+    return fail(r, {"The edit kept in ", text, " is taken up by another run of fmedit", holder != 0 ? ", process " : "",
+                    number.text, "; nothing is changed"});
+}
+
 // A new edit: a private folder for the text, the record's names in it, and
 // the record shown there, once a new record is known to be writable
 // beside the record.
@@ -644,21 +719,64 @@ bool begin(record_edit& r, const host::file& record) noexcept
         return fail(r, {"Cannot make a folder in ", host::temporary_folder(), " for the text of record file ", r.name.record});
     if (!make_names(r.name, r.name.record, folder))
         return fail(r, {"Not enough memory to edit record file ", r.name.record});
+    if (!take_up(r, r.name.text))
+        return false;
     if (!can_write_beside(r))
         return fail(r, {"Cannot write a new record file beside ", r.name.record});
     return show(r, record);
 }
 
-// The settings of an earlier run, as write_settings() wrote them: false
-// when there are none, or they cannot be read.
-bool read_settings(record_edit& r) noexcept
+// The record an edit was kept for, as write_settings() wrote it: its
+// name in full, nullptr for an edit kept before names were kept, and its
+// identity where the host told it.
+struct kept_for {
+    const char* full = nullptr;
+    host::identity id;
+    bool identified = false;
+};
+
+// A number in hexadecimal at p, up to the blank or line end after it.
+std::uint64_t hexadecimal_at(const char*& p) noexcept
 {
-    static char text[80];
+    std::uint64_t v = 0;
+    for (;; ++p) {
+        const char c = *p;
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (digit < 0)
+            return v;
+        v = v << 4 | static_cast<unsigned>(digit);
+    }
+}
+
+// The settings of an earlier run, as write_settings() wrote them, and the
+// record they are for: false when there are none, or they cannot be read.
+// They are held until the process ends.
+bool read_settings(record_edit& r, kept_for& kept) noexcept
+{
     host::file f = host::open_read(r.name.settings);
-    const long got = f.is_open() ? host::read(f, text, sizeof text - 1) : -1;
-    if (got <= 0 || text[got - 1] != '\n')
+    std::size_t room = 128, n = 0;
+    auto* text = static_cast<char*>(std::malloc(room));
+    for (long got = 1; f.is_open() && text != nullptr && got > 0;) {
+        if (n + 1 == room) {
+            room = room * 2 <= (std::size_t{1} << 17) ? room * 2 : 0;
+            auto* more = room != 0 ? static_cast<char*>(std::realloc(text, room)) : nullptr;
+            if (more == nullptr)
+                std::free(text);
+            text = more;
+            if (text == nullptr)
+                break;
+        }
+        got = host::read(f, text + n, room - 1 - n);
+        n += got > 0 ? static_cast<std::size_t>(got) : 0;
+        if (got < 0)
+            n = 0;
+    }
+    if (text == nullptr || n == 0 || text[n - 1] != '\n' || std::memchr(text, '\0', n) != nullptr)
         return false;
-    text[got - 1] = '\0';
+    text[n - 1] = '\0';
+    char* line = std::strchr(text, '\n');
+    if (line != nullptr)
+        *line++ = '\0';
     char* set = std::strchr(text, ' ');
     if (set == nullptr)
         return false;
@@ -674,7 +792,33 @@ bool read_settings(record_edit& r) noexcept
     how.page = page;
     how.charset = std::strcmp(set, "-") == 0 ? nullptr : set;
     how.converting = how.page != 0 && how.charset != nullptr;
+    if (line == nullptr)
+        return true;
+    char* full = std::strchr(line, '\n');
+    if (full == nullptr)
+        return false;
+    *full++ = '\0';
+    kept.full = full;
+    const char* p = line;
+    if (std::strcmp(line, "-") != 0) {
+        kept.id.volume = hexadecimal_at(p);
+        if (*p++ != ' ')
+            return false;
+        kept.id.index = hexadecimal_at(p);
+        kept.identified = *p == '\0';
+        return kept.identified;
+    }
     return true;
+}
+
+// True when the record the run is on is the one the edit was kept for: by
+// its name in full, as the first run found it, or by the file itself,
+// under another name (a hard link) or put in its place by rename.
+bool kept_for_this(const record_edit& r, const kept_for& kept) noexcept
+{
+    if (kept.full != nullptr && r.full != nullptr && *kept.full != '\0' && std::strcmp(kept.full, r.full) == 0)
+        return true;
+    return kept.identified && r.identified && kept.id.volume == r.id.volume && kept.id.index == r.id.index;
 }
 
 // True when two names are the same but for the case of their ASCII
@@ -711,10 +855,16 @@ bool resume(record_edit& r, const char* text) noexcept
     r.name.folder = named;
     const char* folder =
         named != nullptr && *named != '\0' ? host::take_private_folder(named, "fmedit", r.folder) : nullptr;
-    if (folder == nullptr || !make_names(r.name, r.name.record, folder) ||
-        !same_letters(host::base_name(r.name.text), host::base_name(text)) || !host::open_text(text).is_open() ||
-        !read_settings(r))
+    kept_for kept;
+    if (folder == nullptr || !make_names(r.name, r.name.record, folder) || !host::open_text(text).is_open() ||
+        !read_settings(r, kept) ||
+        (kept.full == nullptr && !same_letters(host::base_name(r.name.text), host::base_name(text))))
         return fail(r, {"Text file ", text, " is no edit of record file ", r.name.record, " that fmedit kept"});
+    if (kept.full != nullptr && !kept_for_this(r, kept))
+        return fail(r, {"Text file ", text, " is the edit of record file ", *kept.full != '\0' ? kept.full : "(unnamed)",
+                        ", not of record file ", r.name.record});
+    if (!take_up(r, text))
+        return false;
     // The text is named as the user named it, but for the folder's lead.
     const char* base = host::base_name(text);
     std::memcpy(const_cast<char*>(host::base_name(r.name.text)), base, std::strlen(base));
@@ -756,7 +906,9 @@ bool merge_in(record_edit& r) noexcept
         return changed_meanwhile(r);
     for (const char* name : {r.name.theirs, r.name.merged, r.name.again})
         host::remove(name);
-    host::file record = host::open_record(r.name.target);
+    host::file record = host::open_record_itself(r.name.target);
+    if (!reached_as_shown(r, record))
+        return replaced_meanwhile(r);
     host::file copy = host::open_write(r.name.theirs, host::create | host::exclusive, 0600);
     bool cannot_keep = false;
     record_held held = r.held;
@@ -824,6 +976,7 @@ void finish(record_edit& r) noexcept
         if (!merge_in(r))
             return;
     }
+    r.taken = host::file();
     host::remove_folder(r.folder, r.name.folder);
     r.end = same ? ends::unchanged : ends::written;
 }
@@ -850,6 +1003,9 @@ bool open_edit(record_edit* edits, std::size_t i, const char* text) noexcept
     }
     if (host::stopped())
         return stopped(r);
+    r.linked = host::is_link(r.name.record);
+    r.identified = host::identify(record, r.id);
+    r.full = host::full_name(record, r.name.record);
     if (!(text != nullptr ? resume(r, text) : begin(r, record)))
         return false;
     r.end = ends::shown;

@@ -79,6 +79,7 @@ bool make_names(names& n, const char* record, const char* folder) noexcept
     n.theirs = joined({lead, folder, separator, "theirs.rec"});
     n.merged = joined({lead, folder, separator, "merged.rec"});
     n.spare = joined({lead, folder, separator, "spare.rec"});
+    n.holder = joined({lead, folder, separator, "held"});
     n.target = host::final_name(record);
     if (n.target == nullptr)
         return false;
@@ -86,14 +87,14 @@ bool make_names(names& n, const char* record, const char* folder) noexcept
     n.fresh = joined({piece(n.target, folder_length), host::base_name(folder), ".new"});
     n.aside = joined({piece(n.target, folder_length), host::base_name(folder), ".old"});
     return n.text != nullptr && n.shown != nullptr && n.joined != nullptr && n.settings != nullptr &&
-           n.again != nullptr && n.theirs != nullptr && n.merged != nullptr && n.spare != nullptr && n.fresh != nullptr && n.aside != nullptr;
+           n.again != nullptr && n.theirs != nullptr && n.merged != nullptr && n.spare != nullptr && n.holder != nullptr && n.fresh != nullptr && n.aside != nullptr;
 }
 
 // In the reverse order of their making: memory is given back from the end
 // of what was taken on DOS.
 void forget_names(names& n, bool text_too) noexcept
 {
-    for (const char** name : {&n.aside, &n.fresh, &n.target, &n.spare, &n.merged, &n.theirs, &n.again, &n.settings, &n.joined, &n.shown}) {
+    for (const char** name : {&n.aside, &n.fresh, &n.target, &n.holder, &n.spare, &n.merged, &n.theirs, &n.again, &n.settings, &n.joined, &n.shown}) {
         if (*name != n.record)
             std::free(const_cast<char*>(*name));
         *name = nullptr;

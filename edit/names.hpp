@@ -16,6 +16,7 @@ struct names {
     const char* theirs = nullptr; // the record as another program wrote it meanwhile, beside it
     const char* merged = nullptr; // the edit and that change merged, beside it
     const char* spare = nullptr;  // a free name beside it, for a file on its way out
+    const char* holder = nullptr; // the file beside it that holds the edit against other runs
     const char* target = nullptr; // the file the record's name reaches
     const char* fresh = nullptr;  // the new record, beside it
     const char* aside = nullptr;  // a free name beside it, for the old record on its way out

@@ -39,6 +39,17 @@ bool folder_in_place(const file& held, const char* name) noexcept;
 // is let go either way.  False when anything is left.
 bool remove_folder(file& held, const char* name) noexcept;
 
+// Holds the edit in the folder held, one that make_private_folder() made,
+// against every other run, until the handle returned is closed (by the end
+// of the process at the latest, however it ends): name is a file in that
+// folder, made if need be, that tells which run holds it.  What came of it
+// is in how: held; by_another, closed, with that run's process number in
+// holder (0 where it cannot be told); not_offered where the host runs one
+// program at a time (DOS); failed, closed, when it cannot be held.  The
+// handle is to be closed before the folder is removed.
+enum class taking { held, by_another, not_offered, failed };
+file hold_edit(const file& folder, const char* name, taking& how, unsigned long& holder) noexcept;
+
 // The part of a name after its last folder separator.
 const char* base_name(const char* name) noexcept;
 

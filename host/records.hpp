@@ -12,6 +12,29 @@ namespace host {
 // opens at once, and is_disk_file() then tells it apart.
 file open_record(const char* name) noexcept;
 
+// Opens the file named itself, as open_record() does, but never through a
+// symbolic link in the name's last part: a link put there is not opened.
+file open_record_itself(const char* name) noexcept;
+
+// What tells the file f has open from every other for as long as it
+// lives (its device and inode, its volume and file index), and how many
+// names it has.  False where the host keeps no such thing (DOS).
+struct identity {
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
+    unsigned long names = 0;
+};
+bool identify(const file& f, identity& id) noexcept;
+
+// True when name is itself a symbolic link (on Windows any reparse point
+// in its place); false where the host has none.
+bool is_link(const char* name) noexcept;
+
+// The name in full of the file that name reaches and f has open: from the
+// root of its disk, every link followed, spelled as the disk keeps it;
+// held until the process ends, or nullptr.
+const char* full_name(const file& f, const char* name) noexcept;
+
 // Opens a text that an editor left, for reading: only a file on a disk,
 // found under its own name and not through a link put in its place, and
 // without waiting for anything; closed for anything else.

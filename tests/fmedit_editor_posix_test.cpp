@@ -548,6 +548,47 @@ INSTANTIATE_TEST_SUITE_P(
                    "A\xfe" "Y\xfe" "C"}),
     case_name);
 
+// Another user who may write the record's folder puts a link in the
+// record's place while it is edited, or makes the link it was named by
+// lead elsewhere, or puts there a hard link to a file of theirs: the
+// record is "replaced", never merged into nor written, even where the user
+// would say yes to a merge, and the other file stays as it was.
+TEST(Replaced, NeitherMergedIntoNorWritten)
+{
+    const struct {
+        const char* name;
+        const char* named;   // the record's name, in the folder
+        const char* replace; // the shell's words that replace it, in the folder
+    } cases[] = {
+        {"LinkWhereThereWasNone", "rec", "rm rec && ln -s other rec"},
+        {"LinkLedElsewhere", "link", "rm link && ln -s other link"},
+        {"HardLinkInItsPlace", "rec", "rm rec && ln other rec"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        temp_dir dir;
+        const std::string other = "A\xfe" "B\xfe" "THEIRS";
+        write_file(dir / "rec", "A\xfe" "B\xfe" "C");
+        write_file(dir / "other", other);
+        std::filesystem::create_symlink("rec", host_path(dir / "link"));
+        const std::string editor = script(dir, "editor", "printf 'X\\r\\nB\\r\\nC\\r\\n' > \"$1\"\ncd " + dir.name() +
+                                                             " && " + c.replace + "\n");
+        outcome o = edit_on_terminal(dir, {dir / c.named}, editor, {"y", "y"});
+        EXPECT_EQ(o.status, 255) << o.err;
+        EXPECT_EQ(read_file(dir / "other"), other);
+        const std::string record = dir / c.named;
+        // The terminal shows each line end as CR CR LF; nothing is asked.
+        std::string err = o.err;
+        for (std::size_t at = 0; (at = err.find("\r\r\n", at)) != std::string::npos;)
+            err.erase(at, 1);
+        const std::string text = kept_text(err);
+        EXPECT_EQ(err, kept_message("Record file " + record + " was replaced while it was edited: its name now "
+                                    "leads to another file through a link, or to a file of another kind",
+                                    record, text));
+        EXPECT_EQ(read_file(text), "X\r\nB\r\nC\r\n");
+    }
+}
+
 // nano at its defaults, typed into on a terminal: the text in UTF-8, the
 // line ends it found kept, a letter and a value mark typed at the end of
 // the second line land as the code page's bytes.

@@ -314,8 +314,11 @@ TEST(Record, ReplacedByNoFileIsRefusedWithoutWaiting)
                                                              put + " " + record + "\n");
         outcome o = edit(dir, {record}, editor);
         EXPECT_EQ(o.status, 255);
-        EXPECT_EQ(o.err, changed_message(record, kept_text(o.err)));
-        EXPECT_EQ(read_file(kept_text(o.err)), "A\r\nC\r\n");
+        const std::string text = kept_text(o.err);
+        EXPECT_EQ(o.err, kept_message("Record file " + record + " was replaced while it was edited: its name now "
+                                      "leads to another file through a link, or to a file of another kind",
+                                      record, text));
+        EXPECT_EQ(read_file(text), "A\r\nC\r\n");
         EXPECT_EQ(count_in(dir / "db"), 1);
     }
 }

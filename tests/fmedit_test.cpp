@@ -418,6 +418,48 @@ TEST(Resume, RefusesWhatIsNoKeptEdit)
     EXPECT_EQ(count_in(folder), 1);
 }
 
+// A kept edit belongs to the record it was made for: the same name typed
+// in another folder names another record, which is refused with the name
+// of the edit's own, and nothing is touched.
+TEST(Resume, TakesNoEditOfAnotherRecord)
+{
+    temp_dir dir;
+    const auto c_in = [&dir](const char* folder) { return (host_path(dir / folder) / "c.rec").u8string(); };
+    for (const char* folder : {"a", "b"}) {
+        std::filesystem::create_directory(host_path(dir / folder));
+        write_file(c_in(folder), record_bytes);
+    }
+    start_options in_a, in_b;
+    in_a.folder = dir / "a";
+    in_b.folder = dir / "b";
+    write_file(dir / "edited", "ID\r\nNEW\x1a\r\nCITY\r\n");
+    outcome o = edit(dir, {"c.rec"}, editor_command(dir, 0, true), in_a);
+    const std::string text = kept_text(o.err);
+    ASSERT_EQ(o.status, 255) << o.err;
+
+    write_file(dir / "edited", "ID\r\nNEW\xfd\r\nCITY\r\n");
+    std::filesystem::remove(host_path(dir / "seen"));
+    o = edit(dir, {"--resume", text, "c.rec"}, editor_command(dir, 0, true), in_b);
+    EXPECT_EQ(o.status, 255);
+    const std::string start = "Text file " + text + " is the edit of record file ";
+    const std::string end = ", not of record file c.rec\r\n";
+    ASSERT_GT(o.err.size(), start.size() + end.size()) << o.err;
+    EXPECT_EQ(o.err.substr(0, start.size()), start);
+    EXPECT_EQ(o.err.substr(o.err.size() - end.size()), end);
+    const std::string named = o.err.substr(start.size(), o.err.size() - start.size() - end.size());
+    std::error_code failed;
+    EXPECT_TRUE(std::filesystem::equivalent(host_path(named), host_path(c_in("a")), failed)) << named;
+    EXPECT_FALSE(exists(dir / "seen"));
+    EXPECT_EQ(read_file(c_in("b")), record_bytes);
+    EXPECT_EQ(read_file(text), "ID\r\nNEW\x1a\r\nCITY\r\n") << "the edit stays kept";
+
+    // Its own record, named from anywhere, takes it.
+    o = edit(dir, {"--resume", text, c_in("a")}, editor_command(dir, 0, true), in_b);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(read_file(c_in("a")), "ID\xfeNEW\xfd\xfe" "CITY");
+    EXPECT_TRUE(nothing_left(dir));
+}
+
 // --show writes the text the editor would be shown to standard output,
 // with every byte that no text can hold shown as itself, and edits
 // nothing: git's textconv for records.

@@ -159,6 +159,14 @@ bool remove_folder(file&, const char* name) noexcept
     return ::dos::int21(r);
 }
 
+// DOS runs one program at a time: no other run can take the edit up.
+file hold_edit(const file&, const char*, taking& how, unsigned long& holder) noexcept
+{
+    how = taking::not_offered;
+    holder = 0;
+    return file();
+}
+
 bool eight_three() noexcept
 {
     return true;

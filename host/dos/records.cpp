@@ -11,6 +11,7 @@
 
 #include "doscrt/dos.hpp"
 
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
@@ -38,6 +39,42 @@ bool rename(const char* from, const char* to) noexcept
 file open_record(const char* name) noexcept
 {
     return open_read(name);
+}
+
+// DOS has no links, and keeps no number for a file that lives on while
+// it is renamed.
+file open_record_itself(const char* name) noexcept
+{
+    return open_read(name);
+}
+
+bool identify(const file&, identity&) noexcept
+{
+    return false;
+}
+
+bool is_link(const char*) noexcept
+{
+    return false;
+}
+
+// DOS's own name for a file (60h): the drive, every folder from the root,
+// in capitals, as another run names the same file whatever the current
+// drive and folder; a drive put on a folder by SUBST or JOIN is named as
+// the drive it is.
+const char* full_name(const file&, const char* name) noexcept
+{
+    static char whole[128];
+    registers r;
+    r.ax = 0x6000;
+    r.si = address(name);
+    r.di = address(whole);
+    if (!::dos::int21(r))
+        return nullptr;
+    auto* held = static_cast<char*>(std::malloc(std::strlen(whole) + 1));
+    if (held != nullptr)
+        std::strcpy(held, whole);
+    return held;
 }
 
 // DOS's attribute 10h marks a folder.

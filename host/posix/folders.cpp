@@ -117,6 +117,47 @@ bool remove_folder(file& held, const char* name) noexcept
     return in_place && ::rmdir(name) == 0;
 }
 
+// A lock of the whole file that the kernel lets go when the process ends,
+// however it ends, and that tells another run whose it is; the file holds
+// the process number too, for a host that cannot tell.  The file is opened
+// through the folder's handle, never through a link.
+file hold_edit(const file& folder, const char* name, taking& how, unsigned long& holder) noexcept
+{
+    how = taking::failed;
+    holder = 0;
+    file f(::openat(static_cast<int>(folder.get()), base_name(name), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    struct stat st;
+    if (!f.is_open() || ::fstat(static_cast<int>(f.get()), &st) != 0 || !S_ISREG(st.st_mode))
+        return file();
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    int locked = 0;
+    while ((locked = ::fcntl(static_cast<int>(f.get()), F_SETLK, &lock)) != 0 && errno == EINTR)
+        ;
+    if (locked != 0 && (errno == EAGAIN || errno == EACCES)) {
+        struct flock other {};
+        other.l_type = F_WRLCK;
+        other.l_whence = SEEK_SET;
+        if (::fcntl(static_cast<int>(f.get()), F_GETLK, &other) == 0 && other.l_type != F_UNLCK)
+            holder = static_cast<unsigned long>(other.l_pid);
+        how = taking::by_another;
+        return file();
+    }
+    if (locked != 0 && (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOTSUP)) {
+        how = taking::not_offered;
+        return file();
+    }
+    if (locked != 0)
+        return file();
+    char number[24];
+    const int n = std::snprintf(number, sizeof number, "%ld\n", static_cast<long>(::getpid()));
+    if (::ftruncate(static_cast<int>(f.get()), 0) != 0 || write(f, number, static_cast<std::size_t>(n)) != n)
+        return file();
+    how = taking::held;
+    return f;
+}
+
 const char* base_name(const char* name) noexcept
 {
     const char* slash = std::strrchr(name, '/');

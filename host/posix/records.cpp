@@ -41,6 +41,33 @@ file open_record(const char* name) noexcept
     return open_now(name, O_RDONLY);
 }
 
+file open_record_itself(const char* name) noexcept
+{
+    return open_now(name, O_RDONLY | O_NOFOLLOW);
+}
+
+bool identify(const file& f, identity& id) noexcept
+{
+    struct stat st;
+    if (!f.is_open() || ::fstat(fd(f), &st) != 0)
+        return false;
+    id.volume = static_cast<std::uint64_t>(st.st_dev);
+    id.index = static_cast<std::uint64_t>(st.st_ino);
+    id.names = static_cast<unsigned long>(st.st_nlink);
+    return true;
+}
+
+bool is_link(const char* name) noexcept
+{
+    struct stat st;
+    return ::lstat(name, &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+const char* full_name(const file&, const char* name) noexcept
+{
+    return ::realpath(name, nullptr);
+}
+
 file open_text(const char* name) noexcept
 {
     file f = open_now(name, O_RDONLY | O_NOFOLLOW);

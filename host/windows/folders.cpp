@@ -177,6 +177,54 @@ bool remove_folder(file& held, const char* name) noexcept
     return removed;
 }
 
+// The file is open to this run alone for writing: another run's open for
+// writing fails for sharing, and it reads the process number instead.  The
+// system closes the handle when the process ends, however it ends.
+file hold_edit(const file&, const char* name, taking& how, unsigned long& holder) noexcept
+{
+    how = taking::failed;
+    holder = 0;
+    wide_name w(name);
+    if (w.get() == nullptr)
+        return file();
+    HANDLE h = ::CreateFileW(w.get(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE && ::GetLastError() == ERROR_SHARING_VIOLATION) {
+        how = taking::by_another;
+        HANDLE other = ::CreateFileW(w.get(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                     OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        char number[24] = {};
+        DWORD got = 0;
+        if (other != INVALID_HANDLE_VALUE && ::ReadFile(other, number, sizeof number - 1, &got, nullptr) != 0)
+            holder = std::strtoul(number, nullptr, 10);
+        if (other != INVALID_HANDLE_VALUE)
+            ::CloseHandle(other);
+        return file();
+    }
+    if (h == INVALID_HANDLE_VALUE)
+        return file();
+    file f(reinterpret_cast<std::intptr_t>(h));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (::GetFileInformationByHandle(h, &info) == 0 || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
+        return file();
+    char number[24];
+    unsigned long pid = ::GetCurrentProcessId();
+    int n = 0;
+    char digits[24];
+    do
+        digits[n++] = static_cast<char>('0' + pid % 10);
+    while ((pid /= 10) != 0);
+    for (int i = 0; i < n; ++i)
+        number[i] = digits[n - 1 - i];
+    number[n++] = '\n';
+    DWORD put = 0;
+    if (::SetEndOfFile(h) == 0 || ::WriteFile(h, number, static_cast<DWORD>(n), &put, nullptr) == 0 ||
+        put != static_cast<DWORD>(n))
+        return file();
+    how = taking::held;
+    return f;
+}
+
 bool eight_three() noexcept
 {
     return false;

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <utility>
 
 namespace host {
@@ -53,6 +54,72 @@ bool is_folder(const char* name) noexcept
     wide_name w(name);
     const DWORD attributes = w.get() != nullptr ? ::GetFileAttributesW(w.get()) : INVALID_FILE_ATTRIBUTES;
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// A link, or any other reparse point, is opened as itself, and refused.
+file open_record_itself(const char* name) noexcept
+{
+    wide_name w(name);
+    if (w.get() == nullptr)
+        return file();
+    HANDLE h = ::CreateFileW(w.get(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return file();
+    file f(reinterpret_cast<std::intptr_t>(h));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (::GetFileType(h) == FILE_TYPE_DISK &&
+        (::GetFileInformationByHandle(h, &info) == 0 ||
+         (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0))
+        return file();
+    return f;
+}
+
+bool identify(const file& f, identity& id) noexcept
+{
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!f.is_open() || ::GetFileType(handle_of(f)) != FILE_TYPE_DISK ||
+        ::GetFileInformationByHandle(handle_of(f), &info) == 0)
+        return false;
+    id.volume = info.dwVolumeSerialNumber;
+    id.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    id.names = info.nNumberOfLinks;
+    return id.volume != 0 || id.index != 0;
+}
+
+bool is_link(const char* name) noexcept
+{
+    wide_name w(name);
+    const DWORD attributes = w.get() != nullptr ? ::GetFileAttributesW(w.get()) : INVALID_FILE_ATTRIBUTES;
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+// The system's own name for the file the handle has open, every link and
+// junction followed, in the case the disk keeps; the full path of the name
+// where the system cannot tell.
+const char* full_name(const file& f, const char* name) noexcept
+{
+    const DWORD n = ::GetFinalPathNameByHandleW(handle_of(f), nullptr, 0, FILE_NAME_NORMALIZED);
+    auto* w = n != 0 ? static_cast<wchar_t*>(std::malloc((n + 1) * sizeof(wchar_t))) : nullptr;
+    const char* named = nullptr;
+    if (w != nullptr && ::GetFinalPathNameByHandleW(handle_of(f), w, n + 1, FILE_NAME_NORMALIZED) != 0) {
+        // Shown as the user names it: \\?\C:\x as C:\x, \\?\UNC\s\x as \\s\x.
+        wchar_t* shown = w;
+        if (std::wcsncmp(w, L"\\\\?\\UNC\\", 8) == 0) {
+            shown = w + 6;
+            shown[0] = L'\\';
+        } else if (std::wcsncmp(w, L"\\\\?\\", 4) == 0 && w[4] != L'\0' && w[5] == L':') {
+            shown = w + 4;
+        }
+        named = narrow(shown);
+    }
+    std::free(w);
+    if (named != nullptr)
+        return named;
+    wchar_t* whole = win32::full_name(name);
+    named = whole != nullptr ? narrow(whole) : nullptr;
+    std::free(whole);
+    return named;
 }
 
 // A link is opened as itself, and refused: a text is a plain file.
