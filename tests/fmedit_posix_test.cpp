@@ -160,6 +160,46 @@ TEST(AnotherWriter, TwoRunsOnOneRecord)
     EXPECT_EQ(read_file(text), "KEY\r\nNAME\xfd" "X\r\nCITY\r\n");
 }
 
+// A kept edit is taken up only for its own record: not for another file
+// whose name differs in case alone, but through a link to it; and by one
+// run at a time: a second run of the same --resume, while the first one's
+// editor runs, is refused with the process that holds it, and the first
+// goes on.
+TEST(Resume, OnlyItsOwnRecordAndOneRunAtATime)
+{
+    temp_dir dir;
+    const std::string record = dir / "cust.rec";
+    write_file(record, "ID\xfe" "A");
+    write_file(dir / "CUST.REC", "ID\xfe" "B");
+    std::filesystem::create_symlink("cust.rec", host_path(dir / "link"));
+    write_file(dir / "edited", "ID\r\nC\x1a\r\n");
+    outcome o = edit(dir, {record}, editor_command(dir, 0, true));
+    const std::string text = kept_text(o.err);
+    ASSERT_EQ(o.status, 255) << o.err;
+
+    o = edit(dir, {"--resume", text, dir / "CUST.REC"}, editor_command(dir, 0, false));
+    EXPECT_EQ(o.status, 255);
+    EXPECT_EQ(o.err, "Text file " + text + " is the edit of record file " + record + ", not of record file " +
+                         (dir / "CUST.REC") + "\r\n");
+    EXPECT_EQ(read_file(dir / "CUST.REC"), "ID\xfe" "B");
+
+    const std::string editor =
+        script(dir, "editor", "echo $PPID > " + (dir / "first.pid") + "\nVISUAL= EDITOR=true " + fmedit +
+                                  " --resume " + text + " " + record + " 2> " + (dir / "second.err") + "\necho $? > " +
+                                  (dir / "second.status") + "\nprintf 'ID\\r\\nD\\r\\n' > \"$1\"\n");
+    o = edit(dir, {"--resume", text, dir / "link"}, editor);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(read_file(record), "ID\xfe" "D");
+    EXPECT_TRUE(std::filesystem::is_symlink(host_path(dir / "link")));
+    EXPECT_EQ(read_file(dir / "second.status"), "255\n");
+    std::string pid = read_file(dir / "first.pid");
+    pid.pop_back();
+    EXPECT_EQ(read_file(dir / "second.err"), "The edit kept in " + text +
+                                                 " is taken up by another run of fmedit, process " + pid +
+                                                 "; nothing is changed\r\n");
+    EXPECT_TRUE(nothing_left(dir));
+}
+
 // Run as root, as a database's administrator edits its users' records: the
 // new record keeps the owner, the group, the mode with its set-user-ID bit,
 // the extended attributes and access list, and the other names of the
