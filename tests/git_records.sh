@@ -73,7 +73,7 @@ merge() { # name, file, theirs, ours, expected status, expected record
     status=0
     git merge -q --no-edit "$1" > /dev/null 2>&1 || status=$?
     [ "$status" -eq "$5" ] || fail "$1: git merge ended with $status"
-    printf "$6" | cmp -s - "$2" || fail "$1: $2 holds $(od -c "$2" | head -3)"
+    printf "$6" | cmp -s - "./$2" || fail "$1: $2 holds $(od -c "./$2" | head -3)"
     git merge --abort > /dev/null 2>&1 || true
     git reset -q --hard main
 }
@@ -84,6 +84,13 @@ merge clean cust.rec 'SMITH\376JANE\37612 HIGH ST\376SPRINGFIELD\376IL' \
 merge same-field cust.rec 'SMITH\376JILL\37612 HIGH ST\376SPRINGFIELD\376MO' \
     'SMITH\376JOAN\37612 HIGH ST\376SPRINGFIELD\376MO' 1 \
     'SMITH\376JOAN\37612 HIGH ST\376SPRINGFIELD\376MO'
+# The driver is given git's own names for the versions, whatever the
+# record's name.
+printf 'SMITH\376JOHN\37612 HIGH ST\376SPRINGFIELD\376IL' > ./-dash.rec
+git add -- -dash.rec && git commit -qm "base: -dash.rec"
+merge dash-clean -dash.rec 'SMITH\376JANE\37612 HIGH ST\376SPRINGFIELD\376IL' \
+    'SMITH\376JOHN\37612 HIGH ST\376SPRINGFIELD\376MO' 0 \
+    'SMITH\376JANE\37612 HIGH ST\376SPRINGFIELD\376MO'
 merge no-round-trip crlf.rec 'A\rB\376X\376D\376E' 'A\rB\376C\376D\376Y' 1 'A\rB\376C\376D\376Y'
 
 # Conflicts resolved with git mergetool, through fmedit with an editor that
@@ -91,7 +98,7 @@ merge no-round-trip crlf.rec 'A\rB\376X\376D\376E' 'A\rB\376C\376D\376Y' 1 'A\rB
 git config mergetool.record.cmd 'git-mergetool-record "$BASE" "$LOCAL" "$REMOTE" "$MERGED"'
 git config mergetool.record.trustExitCode true
 git config mergetool.keepBackup false
-printf '#!/bin/sh\n[ -e "%s" ] && cp "%s" "$1"\nexit 0\n' "$work/edited" "$work/edited" > ../editor
+printf '#!/bin/sh\ncp "$1" ../seen\n[ -e "%s" ] && cp "%s" "$1"\nexit 0\n' "$work/edited" "$work/edited" > ../editor
 chmod +x ../editor
 mergetool() { # name, file, base, theirs, ours, edited text or -, expected status, expected record, message
     name=$1 file=$2 edited=$6 want=$7 record=$8 said=$9
@@ -137,6 +144,10 @@ mergetool resolved cust.rec "$base" 'SMITH\376JILL\37612 HIGH ST\376SPRINGFIELD\
 mergetool dash -dash.rec "$base" 'SMITH\376JILL\37612 HIGH ST\376SPRINGFIELD\376IL' \
     'SMITH\376JOAN\37612 HIGH ST\376SPRINGFIELD\376IL' 'SMITH\r\nJILL\r\n12 HIGH ST\r\nSPRINGFIELD\r\nIL\r\n' 0 \
     'SMITH\376JILL\37612 HIGH ST\376SPRINGFIELD\376IL' 'FMEDIT completed'
+# git cannot write the versions of such a name for its tool: they are read
+# from its index, and the editor is shown both sides.
+printf 'SMITH\r\n<<<<<<< ours\r\nJOAN\r\n=======\r\nJILL\r\n>>>>>>> theirs\r\n12 HIGH ST\r\nSPRINGFIELD\r\nIL\r\n' |
+    cmp -s - ../seen || fail "-dash.rec: the editor was shown $(od -c ../seen | head -5)"
 # An editor that saves nothing, and one that leaves a marker: ours stays,
 # and so does the conflict; the messages name the record as git does.
 mergetool unresolved cust.rec "$base" 'SMITH\376JILL\37612 HIGH ST\376SPRINGFIELD\376IL' \
