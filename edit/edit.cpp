@@ -416,7 +416,7 @@ bool reached_as_shown(const record_edit& r, const host::file& record) noexcept
         return false;
     host::identity now;
     return !r.identified || !record.is_open() || !host::identify(record, now) ||
-           (now.volume == r.id.volume && now.index == r.id.index) || now.names <= 1;
+           std::strcmp(now.mark, r.id.mark) == 0 || now.names <= 1;
 }
 
 // True when the file record has open, from its start, still holds what was
@@ -634,17 +634,6 @@ bool make_text(record_edit& r, const char* record, const char* name) noexcept
     return fail(r, {"Cannot read text file ", name});
 }
 
-// A number of 64 bits in hexadecimal, as message::number() writes those
-// of the host's long.
-message& hexadecimal(message& m, std::uint64_t v) noexcept
-{
-    if (v >> 32 != 0)
-        m.number(static_cast<unsigned long>(v >> 32), 16, 1).number(static_cast<unsigned long>(v & 0xFFFFFFFFu), 16, 8);
-    else
-        m.number(static_cast<unsigned long>(v), 16, 1);
-    return m;
-}
-
 // How the text was made, beside it, so that a later run goes on with it
 // as this one would, and with that record only: the code page as the user
 // names it, the editor's character set ("-" for the record's bytes), and
@@ -659,10 +648,7 @@ bool write_settings(const record_edit& r) noexcept
     else
         m.number(r.how->page, 10, 1);
     m << " " << (r.how->converting ? r.how->charset : "-") << (r.markers_refused ? " conflict" : "") << "\n";
-    if (r.identified)
-        hexadecimal(hexadecimal(m, r.id.volume) << " ", r.id.index) << "\n";
-    else
-        m << "-\n";
+    m << (r.identified ? r.id.mark : "-") << "\n";
     const char* full = r.full != nullptr ? r.full : "";
     const std::size_t n = std::strlen(full);
     host::file f = host::open_write(r.name.settings, host::create | host::exclusive, 0600);
@@ -731,22 +717,8 @@ bool begin(record_edit& r, const host::file& record) noexcept
 // identity where the host told it.
 struct kept_for {
     const char* full = nullptr;
-    host::identity id;
-    bool identified = false;
+    const char* mark = nullptr;
 };
-
-// A number in hexadecimal at p, up to the blank or line end after it.
-std::uint64_t hexadecimal_at(const char*& p) noexcept
-{
-    std::uint64_t v = 0;
-    for (;; ++p) {
-        const char c = *p;
-        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-        if (digit < 0)
-            return v;
-        v = v << 4 | static_cast<unsigned>(digit);
-    }
-}
 
 // The settings of an earlier run, as write_settings() wrote them, and the
 // record they are for: false when there are none, or they cannot be read.
@@ -759,9 +731,10 @@ bool read_settings(record_edit& r, kept_for& kept) noexcept
     for (long got = 1; f.is_open() && text != nullptr && got > 0;) {
         if (n + 1 == room) {
             room = room * 2 <= (std::size_t{1} << 17) ? room * 2 : 0;
-            auto* more = room != 0 ? static_cast<char*>(std::realloc(text, room)) : nullptr;
-            if (more == nullptr)
-                std::free(text);
+            auto* more = room != 0 ? static_cast<char*>(std::malloc(room)) : nullptr;
+            if (more != nullptr)
+                std::memcpy(more, text, n);
+            std::free(text);
             text = more;
             if (text == nullptr)
                 break;
@@ -799,15 +772,7 @@ bool read_settings(record_edit& r, kept_for& kept) noexcept
         return false;
     *full++ = '\0';
     kept.full = full;
-    const char* p = line;
-    if (std::strcmp(line, "-") != 0) {
-        kept.id.volume = hexadecimal_at(p);
-        if (*p++ != ' ')
-            return false;
-        kept.id.index = hexadecimal_at(p);
-        kept.identified = *p == '\0';
-        return kept.identified;
-    }
+    kept.mark = std::strcmp(line, "-") != 0 ? line : nullptr;
     return true;
 }
 
@@ -818,7 +783,7 @@ bool kept_for_this(const record_edit& r, const kept_for& kept) noexcept
 {
     if (kept.full != nullptr && r.full != nullptr && *kept.full != '\0' && std::strcmp(kept.full, r.full) == 0)
         return true;
-    return kept.identified && r.identified && kept.id.volume == r.id.volume && kept.id.index == r.id.index;
+    return kept.mark != nullptr && r.identified && std::strcmp(kept.mark, r.id.mark) == 0;
 }
 
 // True when two names are the same but for the case of their ASCII

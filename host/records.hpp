@@ -17,11 +17,11 @@ file open_record(const char* name) noexcept;
 file open_record_itself(const char* name) noexcept;
 
 // What tells the file f has open from every other for as long as it
-// lives (its device and inode, its volume and file index), and how many
-// names it has.  False where the host keeps no such thing (DOS).
+// lives (its device and inode, its volume and file index), as a word of
+// hexadecimal digits and a blank, and how many names it has.  False where
+// the host keeps no such thing (DOS).
 struct identity {
-    std::uint64_t volume = 0;
-    std::uint64_t index = 0;
+    char mark[36] {};
     unsigned long names = 0;
 };
 bool identify(const file& f, identity& id) noexcept;

@@ -51,8 +51,8 @@ bool identify(const file& f, identity& id) noexcept
     struct stat st;
     if (!f.is_open() || ::fstat(fd(f), &st) != 0)
         return false;
-    id.volume = static_cast<std::uint64_t>(st.st_dev);
-    id.index = static_cast<std::uint64_t>(st.st_ino);
+    std::snprintf(id.mark, sizeof id.mark, "%llx %llx", static_cast<unsigned long long>(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino));
     id.names = static_cast<unsigned long>(st.st_nlink);
     return true;
 }

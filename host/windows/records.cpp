@@ -81,10 +81,19 @@ bool identify(const file& f, identity& id) noexcept
     if (!f.is_open() || ::GetFileType(handle_of(f)) != FILE_TYPE_DISK ||
         ::GetFileInformationByHandle(handle_of(f), &info) == 0)
         return false;
-    id.volume = info.dwVolumeSerialNumber;
-    id.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    if (info.dwVolumeSerialNumber == 0 && info.nFileIndexHigh == 0 && info.nFileIndexLow == 0)
+        return false;
+    // The volume's serial number, a blank, and the file's index of 64 bits.
+    char* p = id.mark;
+    for (DWORD word : {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow}) {
+        for (int shift = 28; shift >= 0; shift -= 4)
+            *p++ = "0123456789abcdef"[(word >> shift) & 0xF];
+        if (p == id.mark + 8)
+            *p++ = ' ';
+    }
+    *p = '\0';
     id.names = info.nNumberOfLinks;
-    return id.volume != 0 || id.index != 0;
+    return true;
 }
 
 bool is_link(const char* name) noexcept
