@@ -42,6 +42,11 @@ struct rules {
     bool converting = false;        // whether a text is in the editor's set
     const char* editor = nullptr;   // the command of the user's editor
     code_page letters;
+
+    // Whether a text is in the editor's set: never where the host
+    // converts nothing, which the compiler sees at every use, so that no
+    // conversion is in such a host's program.
+    [[gnu::always_inline]] bool converts() const noexcept { return host::converts_letters() && converting; }
 };
 
 // How a record's edit ended, as the run's last lines tell it.
@@ -266,7 +271,7 @@ bool join_edit(record_edit& r, bool& emptied, const char*& why) noexcept
     textstream::ofstream out;
     out.open(r.name.joined, ios::out | ios::noreplace);
     taken how;
-    if (text && out && r.how->converting)
+    if (text && out && r.how->converts())
         how = r.how->letters.join(text, out, r.held.record_mark);
     else if (text && out)
         convert::copy<LF, FIELD_MARK, true>(text, out);
@@ -326,7 +331,7 @@ bool reviewed(record_edit& r, findings& edited, const char*& why, const char*& q
     question = why = nullptr;
     if (!scan_text(r.name.text, edited, nullptr))
         return unreadable(r);
-    const char* charset = r.how->converting ? r.how->charset : nullptr;
+    const char* charset = r.how->converts() ? r.how->charset : nullptr;
     why = refusal(edited, r.shown, charset, r.held);
     std::size_t line = 0;
     if (why == nullptr && r.markers_refused) {
@@ -609,9 +614,9 @@ bool make_text(record_edit& r, const char* record, const char* name) noexcept
     text.open(name, ios::out | ios::noreplace);
     taken how;
     if (from && text) {
-        if (r.how->converting && host::text_mark())
+        if (r.how->converts() && host::text_mark())
             text << "\xef\xbb\xbf";
-        if (r.how->converting)
+        if (r.how->converts())
             how = r.how->letters.show(from, text);
         else
             convert::copy<FIELD_MARK, LF>(from, text);
@@ -647,7 +652,7 @@ bool write_settings(const record_edit& r) noexcept
         m << "none";
     else
         m.number(r.how->page, 10, 1);
-    m << " " << (r.how->converting ? r.how->charset : "-") << (r.markers_refused ? " conflict" : "") << "\n";
+    m << " " << (r.how->converts() ? r.how->charset : "-") << (r.markers_refused ? " conflict" : "") << "\n";
     m << (r.identified ? r.id.mark : "-") << "\n";
     const char* full = r.full != nullptr ? r.full : "";
     const std::size_t n = std::strlen(full);
@@ -833,7 +838,7 @@ bool resume(record_edit& r, const char* text) noexcept
     // The text is named as the user named it, but for the folder's lead.
     const char* base = host::base_name(text);
     std::memcpy(const_cast<char*>(host::base_name(r.name.text)), base, std::strlen(base));
-    if (r.how->converting && !load_letters(*r.how))
+    if (r.how->converts() && !load_letters(*r.how))
         return ended(r);
     host::file copy = host::open_read(r.name.shown);
     bool cannot_keep = false;
@@ -1007,12 +1012,12 @@ int run(int argc, char** argv, const convert::program& p) noexcept
     how.page = line.page;
     how.charset = host::editor_charset();
     how.converting = how.page != 0 && how.charset != nullptr;
-    if (line.resume == nullptr && how.converting && !load_letters(how))
+    if (line.resume == nullptr && how.converts() && !load_letters(how))
         textstream::exit(255);
     if (line.show) {
         int status = 0;
         for (std::size_t i = 0; i < line.count; ++i)
-            status |= show_text(line.records[i], how.converting ? &how.letters : nullptr, how.charset);
+            status |= show_text(line.records[i], how.converts() ? &how.letters : nullptr, how.charset);
         return status;
     }
     host::catch_stops();

@@ -17,6 +17,10 @@ namespace host {
 // the text (text_mark) tells them.  Held until the process ends.
 const char* editor_charset() noexcept;
 
+// False where texts are never converted, whatever a run is told: DOS's
+// editors work in the code page itself.
+bool converts_letters() noexcept;
+
 // True where the text for the editor begins with a UTF-8 byte order mark,
 // which Windows's editors read as the mark of UTF-8 and keep.
 bool text_mark() noexcept;

@@ -8,6 +8,11 @@ const char* editor_charset() noexcept
     return nullptr;
 }
 
+bool converts_letters() noexcept
+{
+    return false;
+}
+
 bool text_mark() noexcept
 {
     return false;

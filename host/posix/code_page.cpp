@@ -86,6 +86,11 @@ const char* editor_charset() noexcept
     return as_editor_set(set);
 }
 
+bool converts_letters() noexcept
+{
+    return true;
+}
+
 bool text_mark() noexcept
 {
     return false;

@@ -11,6 +11,11 @@ const char* editor_charset() noexcept
     return "UTF-8";
 }
 
+bool converts_letters() noexcept
+{
+    return true;
+}
+
 bool text_mark() noexcept
 {
     return true;
