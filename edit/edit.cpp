@@ -70,9 +70,6 @@ struct record_edit {
     record_held held;               // what the record held beyond its text
     host::file fresh_file;          // the new record while it is open
     host::file taken;               // the hold on the edit against other runs, while it is held
-    const char* full = nullptr;     // the record's name in full, or nullptr where it cannot be told
-    host::identity id;              // the record's file as it was shown
-    bool identified = false;        // whether the host told the file's identity
     bool linked = false;            // whether the record's name was a symbolic link when it was shown
     bool resumed = false;           // whether the text is an edit as it stands, kept whatever it looks like
                                     // (an earlier run kept it, or another writer's change is merged into it)
@@ -420,8 +417,8 @@ bool reached_as_shown(const record_edit& r, const host::file& record) noexcept
     if (r.linked ? std::strcmp(host::final_name(r.name.record), r.name.target) != 0 : host::is_link(r.name.record))
         return false;
     host::identity now;
-    return !r.identified || !record.is_open() || !host::identify(record, now) ||
-           std::strcmp(now.mark, r.id.mark) == 0 || now.names <= 1;
+    return r.name.mark == nullptr || !record.is_open() || !host::identify(record, now) ||
+           std::strcmp(now.mark, r.name.mark) == 0 || now.names <= 1;
 }
 
 // True when the file record has open, from its start, still holds what was
@@ -653,8 +650,8 @@ bool write_settings(const record_edit& r) noexcept
     else
         m.number(r.how->page, 10, 1);
     m << " " << (r.how->converts() ? r.how->charset : "-") << (r.markers_refused ? " conflict" : "") << "\n";
-    m << (r.identified ? r.id.mark : "-") << "\n";
-    const char* full = r.full != nullptr ? r.full : "";
+    m << (r.name.mark != nullptr ? r.name.mark : "-") << "\n";
+    const char* full = r.name.full != nullptr ? r.name.full : "";
     const std::size_t n = std::strlen(full);
     host::file f = host::open_write(r.name.settings, host::create | host::exclusive, 0600);
     const bool written = f.is_open() && host::write(f, m.text, m.n) == static_cast<long>(m.n) &&
@@ -708,7 +705,7 @@ bool begin(record_edit& r, const host::file& record) noexcept
     const char* folder = host::make_private_folder("fmedit", r.folder);
     if (folder == nullptr)
         return fail(r, {"Cannot make a folder in ", host::temporary_folder(), " for the text of record file ", r.name.record});
-    if (!make_names(r.name, r.name.record, folder))
+    if (!make_names(r.name, r.name.record, folder, record))
         return fail(r, {"Not enough memory to edit record file ", r.name.record});
     if (!take_up(r, r.name.text))
         return false;
@@ -786,9 +783,9 @@ bool read_settings(record_edit& r, kept_for& kept) noexcept
 // under another name (a hard link) or put in its place by rename.
 bool kept_for_this(const record_edit& r, const kept_for& kept) noexcept
 {
-    if (kept.full != nullptr && r.full != nullptr && *kept.full != '\0' && std::strcmp(kept.full, r.full) == 0)
+    if (kept.full != nullptr && r.name.full != nullptr && *kept.full != '\0' && std::strcmp(kept.full, r.name.full) == 0)
         return true;
-    return kept.mark != nullptr && r.identified && std::strcmp(kept.mark, r.id.mark) == 0;
+    return kept.mark != nullptr && r.name.mark != nullptr && std::strcmp(kept.mark, r.name.mark) == 0;
 }
 
 // True when two names are the same but for the case of their ASCII
@@ -818,7 +815,7 @@ const char* folder_of(const char* text) noexcept
 // run's, the copy of what was shown there is the record as it was shown,
 // and the text is made from it once more, beside the kept one, to know
 // what it held.  Nothing in the folder is changed if the run cannot go on.
-bool resume(record_edit& r, const char* text) noexcept
+bool resume(record_edit& r, const char* text, const host::file& record) noexcept
 {
     r.resumed = true;
     const char* named = folder_of(text);
@@ -826,7 +823,7 @@ bool resume(record_edit& r, const char* text) noexcept
     const char* folder =
         named != nullptr && *named != '\0' ? host::take_private_folder(named, "fmedit", r.folder) : nullptr;
     kept_for kept;
-    if (folder == nullptr || !make_names(r.name, r.name.record, folder) || !host::open_text(text).is_open() ||
+    if (folder == nullptr || !make_names(r.name, r.name.record, folder, record) || !host::open_text(text).is_open() ||
         !read_settings(r, kept) ||
         (kept.full == nullptr && !same_letters(host::base_name(r.name.text), host::base_name(text))))
         return fail(r, {"Text file ", text, " is no edit of record file ", r.name.record, " that fmedit kept"});
@@ -974,9 +971,7 @@ bool open_edit(record_edit* edits, std::size_t i, const char* text) noexcept
     if (host::stopped())
         return stopped(r);
     r.linked = host::is_link(r.name.record);
-    r.identified = host::identify(record, r.id);
-    r.full = host::full_name(record, r.name.record);
-    if (!(text != nullptr ? resume(r, text) : begin(r, record)))
+    if (!(text != nullptr ? resume(r, text, record) : begin(r, record)))
         return false;
     r.end = ends::shown;
     return !host::stopped() || stopped(r);

@@ -64,7 +64,7 @@ piece text_base(const char* record) noexcept
 // so that it is within the host's limit whatever the record's name, and a
 // record reached through a symbolic link keeps the link; so is the name
 // for the old record on its way out.
-bool make_names(names& n, const char* record, const char* folder) noexcept
+bool make_names(names& n, const char* record, const char* folder, const host::file& opened) noexcept
 {
     const char separator[] = {host::separator(), '\0'};
     const char dot[] = {'.', host::separator(), '\0'};
@@ -86,6 +86,9 @@ bool make_names(names& n, const char* record, const char* folder) noexcept
     const std::size_t folder_length = static_cast<std::size_t>(host::base_name(n.target) - n.target);
     n.fresh = joined({piece(n.target, folder_length), host::base_name(folder), ".new"});
     n.aside = joined({piece(n.target, folder_length), host::base_name(folder), ".old"});
+    n.full = host::full_name(opened, record);
+    host::identity id;
+    n.mark = host::identify(opened, id) ? joined({id.mark}) : nullptr;
     return n.text != nullptr && n.shown != nullptr && n.joined != nullptr && n.settings != nullptr &&
            n.again != nullptr && n.theirs != nullptr && n.merged != nullptr && n.spare != nullptr && n.holder != nullptr && n.fresh != nullptr && n.aside != nullptr;
 }
@@ -94,7 +97,7 @@ bool make_names(names& n, const char* record, const char* folder) noexcept
 // of what was taken on DOS.
 void forget_names(names& n, bool text_too) noexcept
 {
-    for (const char** name : {&n.aside, &n.fresh, &n.target, &n.holder, &n.spare, &n.merged, &n.theirs, &n.again, &n.settings, &n.joined, &n.shown}) {
+    for (const char** name : {&n.mark, &n.full, &n.aside, &n.fresh, &n.target, &n.holder, &n.spare, &n.merged, &n.theirs, &n.again, &n.settings, &n.joined, &n.shown}) {
         if (*name != n.record)
             std::free(const_cast<char*>(*name));
         *name = nullptr;

@@ -3,6 +3,8 @@
 // along.
 #pragma once
 
+#include "host/host.hpp"
+
 namespace edit {
 
 struct names {
@@ -20,11 +22,15 @@ struct names {
     const char* target = nullptr; // the file the record's name reaches
     const char* fresh = nullptr;  // the new record, beside it
     const char* aside = nullptr;  // a free name beside it, for the old record on its way out
+    const char* full = nullptr;   // the record's name in full, as the host names its file, or nullptr
+    const char* mark = nullptr;   // the identity of the record's file as it was shown, or nullptr
 };
 
-// Every name of a run on record, whose text goes into folder; the names
-// are held until the process ends.  False when memory runs out.
-bool make_names(names& n, const char* record, const char* folder) noexcept;
+// Every name of a run on record, whose text goes into folder, and what
+// tells the record's file (opened) from every other, where the host can
+// tell; the names are held until the process ends.  False when memory
+// runs out.
+bool make_names(names& n, const char* record, const char* folder, const host::file& opened) noexcept;
 
 // Gives back the memory of the names that make_names() made, and of the
 // folder's, once a record is done with, so that a run of many records one

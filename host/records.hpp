@@ -31,8 +31,8 @@ bool identify(const file& f, identity& id) noexcept;
 bool is_link(const char* name) noexcept;
 
 // The name in full of the file that name reaches and f has open: from the
-// root of its disk, every link followed, spelled as the disk keeps it;
-// held until the process ends, or nullptr.
+// root of its disk, every link followed, spelled as the disk keeps it; on
+// the heap, for the caller to free, or nullptr.
 const char* full_name(const file& f, const char* name) noexcept;
 
 // Opens a text that an editor left, for reading: only a file on a disk,

@@ -2,6 +2,7 @@
 // text to a console, split between calls anywhere; names as the Win32
 // calls take them; a replace whose second step fails; and a hold that the
 // file system cannot give.
+#include "host/folders.hpp"
 #include "host/records.hpp"
 #include "host/windows/console_text.hpp"
 #include "host/windows/wide_names.hpp"
@@ -206,6 +207,31 @@ TEST(Hold, SaysWhetherTheRecordIsHeld)
         opened = host::file();
     }
     host::win32::lock_file = previous;
+    std::filesystem::remove_all(dir);
+}
+
+// An edit is held by one run: another open of its file for writing is
+// refused for sharing, and reads the process number of the run that holds
+// it; once let go, it is held anew.
+TEST(Hold, AnEditByOneRunAtATime)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "hold_edit_test";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directory(dir);
+    const std::string name = (dir / "held").u8string();
+    host::taking how = host::taking::failed;
+    unsigned long holder = 1;
+    host::file first = host::hold_edit(host::file(), name.c_str(), how, holder);
+    EXPECT_EQ(static_cast<int>(how), static_cast<int>(host::taking::held));
+    EXPECT_TRUE(first.is_open());
+    host::file second = host::hold_edit(host::file(), name.c_str(), how, holder);
+    EXPECT_EQ(static_cast<int>(how), static_cast<int>(host::taking::by_another));
+    EXPECT_FALSE(second.is_open());
+    EXPECT_EQ(holder, ::GetCurrentProcessId());
+    first = host::file();
+    second = host::hold_edit(host::file(), name.c_str(), how, holder);
+    EXPECT_EQ(static_cast<int>(how), static_cast<int>(host::taking::held));
+    second = host::file();
     std::filesystem::remove_all(dir);
 }
 

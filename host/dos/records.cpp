@@ -64,7 +64,7 @@ bool is_link(const char*) noexcept
 // the drive it is.
 const char* full_name(const file&, const char* name) noexcept
 {
-    static char whole[128];
+    char whole[128];
     registers r;
     r.ax = 0x6000;
     r.si = address(name);
