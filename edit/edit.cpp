@@ -41,6 +41,7 @@ struct rules {
     const char* charset = nullptr;  // the editor's character set, nullptr for the records' bytes
     bool converting = false;        // whether a text is in the editor's set
     const char* editor = nullptr;   // the command of the user's editor
+    char* settings = nullptr;       // what an earlier run kept of them, which charset may lead into
     code_page letters;
 
     // Whether a text is in the editor's set: never where the host
@@ -414,8 +415,16 @@ bool reached_as_shown(const record_edit& r, const host::file& record) noexcept
     if (host::is_link(r.name.target) || host::is_folder(r.name.target) ||
         (record.is_open() && !host::is_disk_file(record)))
         return false;
-    if (r.linked ? std::strcmp(host::final_name(r.name.record), r.name.target) != 0 : host::is_link(r.name.record))
+    if (!r.linked && host::is_link(r.name.record))
         return false;
+    if (r.linked) {
+        const char* now = host::final_name(r.name.record);
+        const bool elsewhere = std::strcmp(now, r.name.target) != 0;
+        if (now != r.name.record)
+            std::free(const_cast<char*>(now));
+        if (elsewhere)
+            return false;
+    }
     host::identity now;
     return r.name.mark == nullptr || !record.is_open() || !host::identify(record, now) ||
            std::strcmp(now.mark, r.name.mark) == 0 || now.names <= 1;
@@ -746,6 +755,7 @@ bool read_settings(record_edit& r, kept_for& kept) noexcept
         if (got < 0)
             n = 0;
     }
+    r.how->settings = text;
     if (text == nullptr || n == 0 || text[n - 1] != '\n' || std::memchr(text, '\0', n) != nullptr)
         return false;
     text[n - 1] = '\0';
@@ -832,9 +842,18 @@ bool resume(record_edit& r, const char* text, const host::file& record) noexcept
                         ", not of record file ", r.name.record});
     if (!take_up(r, text))
         return false;
-    // The text is named as the user named it, but for the folder's lead.
+    // The text is named as the user named it, but for the folder's lead:
+    // the record may be named otherwise than the one it was kept for
+    // (through a link to it), and the text keeps its own name.
     const char* base = host::base_name(text);
-    std::memcpy(const_cast<char*>(host::base_name(r.name.text)), base, std::strlen(base));
+    const auto lead = static_cast<std::size_t>(host::base_name(r.name.text) - r.name.text);
+    auto* as_named = static_cast<char*>(std::malloc(lead + std::strlen(base) + 1));
+    if (as_named == nullptr)
+        return fail(r, {"Not enough memory to edit record file ", r.name.record});
+    std::memcpy(as_named, r.name.text, lead);
+    std::strcpy(as_named + lead, base);
+    std::free(const_cast<char*>(r.name.text));
+    r.name.text = as_named;
     if (r.how->converts() && !load_letters(*r.how))
         return ended(r);
     host::file copy = host::open_read(r.name.shown);

@@ -107,8 +107,8 @@ replaced replace(const char* from, const char* to, const char* aside) noexcept;
 bool remove(const char* name) noexcept;
 
 // The name of the file itself that name reaches through any symbolic
-// links, held until the process ends; name itself where the host keeps no
-// such links apart, or cannot tell.
+// links, on the heap for the caller to free; name itself where the host
+// keeps no such links apart, or cannot tell.
 const char* final_name(const char* name) noexcept;
 
 // What the host last reported of a disk, since the last call, in words
