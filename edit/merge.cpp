@@ -215,12 +215,13 @@ struct field_list {
 };
 
 // Fields first to last of what was shown, by their numbers, or the place
-// of the fields put after first - 1 where none were changed.
+// of the fields put after first - 1 where none were changed, as the user
+// counts them: before the first field, or after another.
 void name_run(message& m, unsigned long first, unsigned long last) noexcept
 {
     if (last < first) {
-        m << "fields after field ";
-        m.number(first - 1, 10, 1);
+        m << (first == 1 ? "fields before field " : "fields after field ");
+        m.number(first == 1 ? 1 : first - 1, 10, 1);
         return;
     }
     m << (first == last ? "field " : "fields ");
@@ -309,6 +310,26 @@ change change_of(record_reader& base, unsigned long base_fields, record_reader& 
     return c;
 }
 
+// True when fields [from, a_to) of a are fields [from, b_to) of b, as
+// many and each alike.
+bool same_fields(record_reader& a, unsigned long a_to, record_reader& b, unsigned long b_to,
+                 unsigned long from) noexcept
+{
+    if (a_to - from != b_to - from)
+        return false;
+    record_reader* pair[] = {&a, &b};
+    for (record_reader* r : pair) {
+        r->back_to(0);
+        for (unsigned long i = 0; i < from; ++i)
+            r->skip();
+    }
+    for (unsigned long i = from; i < a_to; ++i) {
+        if (!look_at(pair, 2).alike[0])
+            return false;
+    }
+    return true;
+}
+
 // The merge where the fields are not as many: each side's change is one
 // run of the base's fields, from the first it changed to the last, given
 // the side's own fields in their place.  Runs apart are both taken; runs
@@ -340,6 +361,13 @@ void merge_runs(record_reader* const* r, record_writer& out, merged& m) noexcept
     }
     const unsigned long first = from[0] < from[1] ? from[0] : from[1];
     const unsigned long last = side[0].last < side[1].last ? side[0].last : side[1].last;
+    // The same change made on both sides (fields added, inserted, changed
+    // or deleted alike) is one change.
+    if (same_fields(*r[1], side[0].fields - last, *r[2], side[1].fields - last, first)) {
+        copy_fields(*r[1], 0, side[0].fields, out);
+        m.how = merged::kind::both;
+        return;
+    }
     name_run(m.clash, first + 1, base_fields - last);
     copy_fields(*r[0], 0, first, out);
     both_sides(

@@ -23,7 +23,7 @@ struct merged {
 // is taken from the side that changed it, or from either where both
 // changed it alike; otherwise each side's change is the run of fields
 // between what it left alike at the start and at the end, and the two
-// runs merge where they do not meet.  The files are read again from a
+// runs merge where they do not meet, or where they made the same change.  The files are read again from a
 // field's start, a block at a time, so the merge needs no memory that
 // grows with the records.
 merged merge_fields(const host::file& base, const host::file& ours, const host::file& theirs,

@@ -79,6 +79,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "field 2", "field 2"},
         merge_case{"AddedAtOnePlaceBoth", "A|B", "A|B|X", "A|B|Y", "A|B|" CONFLICT("X", "Y"), conflict,
                    "fields after field 2", "fields after field 2"},
+        // The same change on both sides is one change, however the fields
+        // moved; a place before the first field is named so.
+        merge_case{"AddedAlike", "A|B", "A|B|X", "A|B|X", "A|B|X", both, "fields after field 2"},
+        merge_case{"DeletedAlike", "A|B|C", "A|C", "A|C", "A|C", both, "field 2"},
+        merge_case{"InsertedAlikeBeforeTheFirst", "A|B", "N|A|B", "N|A|B", "N|A|B", both, "fields before field 1"},
+        merge_case{"ChangedAndAddedAlike", "A|B|C", "A|Y|C|D", "A|Y|C|D", "A|Y|C|D", both, "fields 2 to 3"},
+        merge_case{"InsertedBeforeTheFirstApart", "A|B", "N|A|B", "M|A|B", CONFLICT("N", "M") "|A|B", conflict,
+                   "fields before field 1", "fields before field 1"},
         // Fields longer than a block: each is read again from its start.
         merge_case{"LongFields", a + "|" + b + "|" + c, "x|" + b + "|" + c, a + "|" + b + "|z", "x|" + b + "|z", both,
                    "field 3"},
