@@ -5,7 +5,6 @@
 #include "edit/message.hpp"
 #include "edit/say.hpp"
 #include "host/records.hpp"
-#include "textstream/console.hpp"
 #include "textstream/filebuf.hpp"
 
 #include <cstring>
@@ -14,9 +13,42 @@ namespace edit {
 
 namespace {
 
-using textstream::cout;
-
 using convert::FIELD_MARK;
+
+// The text as git reads it, on standard output, a block at a time: its
+// bytes as they are, each line ended by LF alone on every host, so that
+// git shows no CR at the end of a line.
+class shown_text {
+public:
+    shown_text() noexcept : out_(host::std_output()) {}
+    ~shown_text() { out_.release(); }
+    shown_text(const shown_text&) = delete;
+    shown_text& operator=(const shown_text&) = delete;
+
+    void put(unsigned char b) noexcept
+    {
+        if (n_ == sizeof block_)
+            flush();
+        block_[n_++] = b;
+    }
+    void put(const char* s) noexcept
+    {
+        while (*s != '\0')
+            put(static_cast<unsigned char>(*s++));
+    }
+    bool flush() noexcept
+    {
+        failed_ = failed_ || (n_ > 0 && host::write(out_, block_, n_) != static_cast<long>(n_));
+        n_ = 0;
+        return !failed_;
+    }
+
+private:
+    host::file out_;
+    unsigned char block_[textstream::filebuf::block];
+    std::size_t n_ = 0;
+    bool failed_ = false;
+};
 
 // How a byte that no text line holds is shown: as its control picture,
 // where the text is UTF-8, else as an escape.
@@ -33,29 +65,29 @@ const char* visible(unsigned char b, bool pictures) noexcept
     return nullptr;
 }
 
-void show_byte(unsigned char b, const code_page* letters, bool pictures) noexcept
+void show_byte(shown_text& out, unsigned char b, const code_page* letters, bool pictures) noexcept
 {
     if (const char* shown = visible(b, pictures)) {
-        cout << shown;
+        out.put(shown);
         return;
     }
     if (b == FIELD_MARK) {
-        cout.put(static_cast<char>(textstream::LF));
+        out.put(textstream::LF);
         return;
     }
     if (letters == nullptr) {
-        cout.put(static_cast<char>(b));
+        out.put(b);
         return;
     }
     unsigned char bytes[4];
     const std::size_t n = letters->character_of(b, bytes);
     for (std::size_t i = 0; i < n; ++i)
-        cout.put(static_cast<char>(bytes[i]));
+        out.put(bytes[i]);
     if (n == 0) {
         message hex;
         hex << "^<";
         hex.number(b, 16, 2) << ">";
-        cout << hex.text;
+        out.put(hex.text);
     }
 }
 
@@ -77,6 +109,7 @@ int show_text(const char* record, const code_page* letters, const char* charset)
         say_line({"Record file ", record, " is not a disk file"});
         return 255;
     }
+    shown_text out;
     unsigned char block[textstream::filebuf::block];
     for (long got; (got = host::read(f, block, sizeof block)) != 0;) {
         if (got < 0) {
@@ -84,11 +117,10 @@ int show_text(const char* record, const code_page* letters, const char* charset)
             return 255;
         }
         for (long i = 0; i < got; ++i)
-            show_byte(block[i], letters, pictures);
+            show_byte(out, block[i], letters, pictures);
     }
-    cout.put(static_cast<char>(textstream::LF));
-    cout.flush();
-    if (!cout) {
+    out.put(textstream::LF);
+    if (!out.flush()) {
         say_line({"Cannot write the text of record file ", record, " to standard output"});
         return 255;
     }

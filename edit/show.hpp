@@ -8,7 +8,8 @@
 namespace edit {
 
 // Writes the text of the record named to standard output: a line a field,
-// each ended by CR LF, the last one too; each byte as the editor is shown
+// each ended by LF alone on every host, as git reads a text, the last one
+// too; each byte as the editor is shown
 // it, in its character set (named charset) by letters where letters is
 // given, else as itself.  No two records show alike: in UTF-8 a CR, an LF
 // or a Ctrl-Z inside a field, which no text can hold, is shown as its

@@ -200,7 +200,7 @@ TEST(Letters, ShownOnStandardOutput)
     write_file(dir / "rec", "ID\xfe" "Ren\x82\xfd" "X\x1a^Z\r^M\n^J");
     outcome o = edit(dir, {"--show", dir / "rec"}, editor_command(dir, 0, false), in_utf8("437"));
     EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(o.out, "ID\r\nRen\u00e9\u00b2X\u241a^Z\u240d^M\u240a^J\r\n");
+    EXPECT_EQ(o.out, "ID\nRen\u00e9\u00b2X\u241a^Z\u240d^M\u240a^J\n");
 }
 
 // A kept edit is taken up again with the letters of the run that kept it,

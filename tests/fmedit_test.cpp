@@ -461,8 +461,9 @@ TEST(Resume, TakesNoEditOfAnotherRecord)
 }
 
 // --show writes the text the editor would be shown to standard output,
-// with every byte that no text can hold shown as itself, and edits
-// nothing: git's textconv for records.
+// with every byte that no text can hold shown apart, each line ended by
+// LF alone as git reads a text, and edits nothing: git's textconv for
+// records.
 struct show_case {
     const char* name;
     std::string record;
@@ -495,12 +496,12 @@ TEST_P(Show, WritesTheTextWithEveryByte)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Show,
-    ::testing::Values(show_case{"Fields", record_bytes, false, shown(record_bytes)},
+    ::testing::Values(show_case{"Fields", record_bytes, false, "ID\nNAME\xfd" "ALIAS\nCITY\n"},
                       show_case{"BytesNoTextHolds", "A\rB\xfe" "C\nD\xfe" "E\x1a" "F\xfd", false,
-                                "A^MB\r\nC^JD\r\nE^ZF\xfd\r\n"},
+                                "A^MB\nC^JD\nE^ZF\xfd\n"},
                       // The letters that spell an escape are escaped too.
-                      show_case{"Carets", "A^MB\r^\xfe" "^^", false, "A^^MB^M^^\r\n^^^^\r\n"},
-                      show_case{"Empty", "", false, "\r\n"},
+                      show_case{"Carets", "A^MB\r^\xfe" "^^", false, "A^^MB^M^^\n^^^^\n"},
+                      show_case{"Empty", "", false, "\n"},
                       show_case{"Missing", "", true, ""}),
     case_name);
 

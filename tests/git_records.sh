@@ -48,18 +48,18 @@ diff_case() { # file, committed, changed, expected lines
 
 # The one field that changed.
 diff_case cust.rec 'SMITH\376JOHN\37612 HIGH ST\376SPRINGFIELD\376IL' \
-    'SMITH\376JOHN\37614 HIGH ST\376SPRINGFIELD\376IL' '-12 HIGH ST\r\n+14 HIGH ST\r\n'
+    'SMITH\376JOHN\37614 HIGH ST\376SPRINGFIELD\376IL' '-12 HIGH ST\n+14 HIGH ST\n'
 # A record named as DOS names it is a record too.
-diff_case CUST.REC 'ID\376OLD\376END' 'ID\376NEW\376END' '-OLD\r\n+NEW\r\n'
+diff_case CUST.REC 'ID\376OLD\376END' 'ID\376NEW\376END' '-OLD\n+NEW\n'
 [ "$(git check-attr diff CUST.REC)" = "CUST.REC: diff: record" ] || fail "CUST.REC: $(git check-attr diff CUST.REC)"
 # The letters of the code page as letters, in UTF-8.
 diff_case name.rec 'ID\376Ren\202\375X\376END' 'ID\376H\202l\212ne\375X\376END' \
-    '-Ren\303\251\302\262X\r\n+H\303\251l\303\250ne\302\262X\r\n'
+    '-Ren\303\251\302\262X\n+H\303\251l\303\250ne\302\262X\n'
 # A change after a Ctrl-Z, and bytes that no text holds, shown as themselves.
-diff_case ctrlz.rec 'A\376B\032OLD' 'A\376B\032NEW' '-B\342\220\232OLD\r\n+B\342\220\232NEW\r\n'
-diff_case cr.rec 'A\rB\376C' 'A\rX\376C' '-A\342\220\215B\r\n+A\342\220\215X\r\n'
+diff_case ctrlz.rec 'A\376B\032OLD' 'A\376B\032NEW' '-B\342\220\232OLD\n+B\342\220\232NEW\n'
+diff_case cr.rec 'A\rB\376C' 'A\rX\376C' '-A\342\220\215B\n+A\342\220\215X\n'
 # A field that holds the letters of an escape is told from the byte.
-diff_case caret.rec 'A\rB\376C' 'A^MB\376C' '-A\342\220\215B\r\n+A^MB\r\n'
+diff_case caret.rec 'A\rB\376C' 'A^MB\376C' '-A\342\220\215B\n+A^MB\n'
 
 # Merges: each case commits one version on a branch and another on main,
 # then merges the branch into main.
