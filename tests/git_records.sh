@@ -63,7 +63,7 @@ diff_case caret.rec 'A\rB\376C' 'A^MB\376C' '-A\342\220\215B\n+A^MB\n'
 
 # Merges: each case commits one version on a branch and another on main,
 # then merges the branch into main.
-merge() { # name, file, theirs, ours, expected status, expected record
+merge() { # name, file, theirs, ours, expected status, expected record, what git merge says, if anything
     git checkout -q -b "$1" main
     printf "$3" > "$2"
     git commit -qam "theirs: $1"
@@ -71,8 +71,9 @@ merge() { # name, file, theirs, ours, expected status, expected record
     printf "$4" > "$2"
     git commit -qam "ours: $1"
     status=0
-    git merge -q --no-edit "$1" > /dev/null 2>&1 || status=$?
+    git merge -q --no-edit "$1" > ../merge.said 2>&1 || status=$?
     [ "$status" -eq "$5" ] || fail "$1: git merge ended with $status"
+    [ -z "${7:-}" ] || grep -qF -- "$7" ../merge.said || fail "$1: git merge said $(cat ../merge.said)"
     printf "$6" | cmp -s - "./$2" || fail "$1: $2 holds $(od -c "./$2" | head -3)"
     git merge --abort > /dev/null 2>&1 || true
     git reset -q --hard main
@@ -91,7 +92,9 @@ git add -- -dash.rec && git commit -qm "base: -dash.rec"
 merge dash-clean -dash.rec 'SMITH\376JANE\37612 HIGH ST\376SPRINGFIELD\376IL' \
     'SMITH\376JOHN\37612 HIGH ST\376SPRINGFIELD\376MO' 0 \
     'SMITH\376JANE\37612 HIGH ST\376SPRINGFIELD\376MO'
-merge no-round-trip crlf.rec 'A\rB\376X\376D\376E' 'A\rB\376C\376D\376Y' 1 'A\rB\376C\376D\376Y'
+# A record its text cannot keep is named, with the ways on.
+merge no-round-trip crlf.rec 'A\rB\376X\376D\376E' 'A\rB\376C\376D\376Y' 1 'A\rB\376C\376D\376Y' \
+    'git-merge-record: the common ancestor of crlf.rec holds a CR, an LF or a Ctrl-Z inside a field, which its text cannot keep; left as a conflict: keep one side whole with git checkout --ours -- crlf.rec (or --theirs), then git add -- crlf.rec'
 
 # Conflicts resolved with git mergetool, through fmedit with an editor that
 # saves the bytes of ../edited over the text, or leaves it as it is.
