@@ -107,6 +107,20 @@ bool ended(record_edit& r) noexcept
     return false;
 }
 
+// The command that finishes the edit kept in r's text, as the host's
+// command line takes it whatever the names hold (a record named as an
+// option would be comes after "--"), in words to follow "to finish it: ".
+struct finishing {
+    explicit finishing(const record_edit& r) noexcept
+        : text(host::shell_word(r.name.text)), record(host::shell_word(r.name.record)),
+          between(r.name.record[0] == '-' ? " -- " : " ")
+    {
+    }
+    const char* text;
+    const char* record;
+    const char* between;
+};
+
 // A failure's message: what failed, in the parts given, what the host said
 // of the disk meanwhile, if anything, and, once there is an edit to keep,
 // where it is and the command that goes on with it.
@@ -116,11 +130,13 @@ bool fail(record_edit& r, std::initializer_list<const char*> parts) noexcept
     const char* why = trouble != nullptr ? ": " : "";
     if (trouble == nullptr)
         trouble = "";
-    if (r.edited)
+    if (r.edited) {
+        const finishing way(r);
         say_line(parts, {why, trouble, "; record file ", r.name.record, " is unchanged, the edited text is kept in ",
-                         r.name.text, "; to finish it: fmedit --resume ", r.name.text, " ", r.name.record});
-    else
+                         r.name.text, "; to finish it: fmedit --resume ", way.text, way.between, way.record});
+    } else {
         say_line(parts, {why, trouble});
+    }
     return ended(r);
 }
 
@@ -144,8 +160,10 @@ bool nothing_edited(record_edit& r, const char* why, const char* editor, const c
 // edit would undo that change, so nothing is written.
 bool changed_meanwhile(record_edit& r) noexcept
 {
+    const finishing way(r);
     say_line({"Record file ", r.name.record,
-              " was changed by another program while it was edited; the edited text is kept in ", r.name.text});
+              " was changed by another program while it was edited; the edited text is kept in ", r.name.text,
+              "; to finish it: fmedit --resume ", way.text, way.between, way.record});
     return ended(r);
 }
 

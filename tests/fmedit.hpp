@@ -103,19 +103,26 @@ inline outcome edit(const temp_dir& dir, const std::vector<std::string>& args, c
     return o;
 }
 
+// The end of a message that keeps an edit: the command that finishes it,
+// each name as the host's command line takes it.
+inline std::string finish_it(const std::string& record, const std::string& text)
+{
+    return "; to finish it: fmedit --resume " + typed_word(text) + (record[0] == '-' ? " -- " : " ") +
+           typed_word(record) + "\r\n";
+}
+
 // What fmedit says of a failure once the editor has run: why, and then
 // that the record is unchanged and where the edited text is kept.
 inline std::string kept_message(const std::string& why, const std::string& record, const std::string& text)
 {
-    return why + "; record file " + record + " is unchanged, the edited text is kept in " + text +
-           "; to finish it: fmedit --resume " + text + " " + record + "\r\n";
+    return why + "; record file " + record + " is unchanged, the edited text is kept in " + text + finish_it(record, text);
 }
 
 // What fmedit says when another program wrote the record meanwhile.
 inline std::string changed_message(const std::string& record, const std::string& text)
 {
     return "Record file " + record + " was changed by another program while it was edited; the edited text is kept in " +
-           text + "\r\n";
+           text + finish_it(record, text);
 }
 
 // The name of the text a failure kept, as its message gives it.

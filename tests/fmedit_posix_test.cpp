@@ -200,6 +200,35 @@ TEST(Resume, OnlyItsOwnRecordAndOneRunAtATime)
     EXPECT_TRUE(nothing_left(dir));
 }
 
+// The command that a kept edit's message names runs as it stands when it
+// is pasted into sh, whatever the names hold: blanks, quotes, $, &, ;, *
+// and a name that starts with "-", in the record's name and in the folder
+// for temporary files.
+TEST(Resume, TheNamedCommandRunsAsGiven)
+{
+    for (const std::string& name : {std::string("it's \"my\" $HOME & ; *.rec"), std::string("-n.rec")}) {
+        SCOPED_TRACE(name);
+        temp_dir dir;
+        std::filesystem::create_directory(host_path(dir / "a b$c"));
+        start_options how;
+        how.folder = dir.name();
+        how.environment = {"TMPDIR=" + (dir / "a b$c")};
+        write_file(dir / name, "ID\xfe" "A");
+        write_file(dir / "edited", "ID\r\nB\x1a\r\n");
+        outcome o = edit(dir, {"--", name}, editor_command(dir, 0, true), how);
+        ASSERT_EQ(o.status, 255) << o.err;
+        const std::string mark = "; to finish it: ";
+        const std::size_t at = o.err.find(mark);
+        ASSERT_NE(at, std::string::npos) << o.err;
+        const std::string command = o.err.substr(at + mark.size(), o.err.size() - at - mark.size() - 2);
+        write_file(dir / "edited", "ID\r\nB\r\n");
+        o = run(dir, "/bin/sh", {"-c", "PATH=" + host_path(fmedit).parent_path().string() + ":$PATH; " + command},
+                edit_options(dir, editor_command(dir, 0, true), how));
+        EXPECT_EQ(o.status, 0) << command << ": " << o.err;
+        EXPECT_EQ(read_file(dir / name), "ID\xfe" "B");
+    }
+}
+
 // Run as root, as a database's administrator edits its users' records: the
 // new record keeps the owner, the group, the mode with its set-user-ID bit,
 // the extended attributes and access list, and the other names of the

@@ -45,6 +45,12 @@ std::string host_program(const std::string& program);
 // quotes, but on DOS, which has no quotes, its DOS name.
 std::string command_word(const std::string& name);
 
+// A file's name as one word typed at the host's own command line, as
+// fmedit names it in a command to run: in single quotes for sh where it
+// holds anything but letters, digits and %+,-./:=@_; in double quotes for
+// cmd where it holds a blank or one of &|<>^()%!;,=; as it is on DOS.
+std::string typed_word(const std::string& name);
+
 // True where the programs see 8.3 names (DOS).
 bool eight_three_names();
 

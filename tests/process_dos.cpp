@@ -232,6 +232,11 @@ std::string command_word(const std::string& name)
     return dos_name(name);
 }
 
+std::string typed_word(const std::string& name)
+{
+    return name;
+}
+
 bool eight_three_names()
 {
     return true;

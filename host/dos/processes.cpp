@@ -169,4 +169,9 @@ int run_command(const char* command, const char* const* arguments, std::size_t) 
     return (code >> 8) != 0 ? 255 : code & 0xff;
 }
 
+const char* shell_word(const char* name) noexcept
+{
+    return name;
+}
+
 } // namespace host

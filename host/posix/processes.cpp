@@ -119,4 +119,32 @@ int run_command(const char* command, const char* const* arguments, std::size_t c
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// In single quotes, which keep every byte as it is but the quote itself,
+// written as '\'' (the quotes closed, the quote escaped, opened again).
+const char* shell_word(const char* name) noexcept
+{
+    const std::size_t n = std::strlen(name);
+    if (n > 0 && std::strspn(name, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789%+,-./:=@_") == n)
+        return name;
+    std::size_t quotes = 0;
+    for (const char* p = name; *p != '\0'; ++p)
+        quotes += *p == '\'' ? 1 : 0;
+    auto* word = static_cast<char*>(std::malloc(n + 3 * quotes + 3));
+    if (word == nullptr)
+        return name;
+    char* out = word;
+    *out++ = '\'';
+    for (const char* p = name; *p != '\0'; ++p) {
+        if (*p == '\'') {
+            std::memcpy(out, "'\\''", 4);
+            out += 4;
+        } else {
+            *out++ = *p;
+        }
+    }
+    *out++ = '\'';
+    *out = '\0';
+    return word;
+}
+
 } // namespace host

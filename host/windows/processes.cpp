@@ -68,4 +68,21 @@ int run_command(const char* command, const char* const* arguments, std::size_t c
     return code > 0x7FFFFFFF ? 255 : static_cast<int>(code);
 }
 
+// In double quotes, within which cmd takes blanks, &, |, <, >, ^ and
+// parentheses as they are; a name holds no double quote.
+const char* shell_word(const char* name) noexcept
+{
+    const std::size_t n = std::strlen(name);
+    if (n > 0 && std::strpbrk(name, " \t&|<>^()%!;,=") == nullptr)
+        return name;
+    auto* word = static_cast<char*>(std::malloc(n + 3));
+    if (word == nullptr)
+        return name;
+    word[0] = '"';
+    std::memcpy(word + 1, name, n);
+    word[n + 1] = '"';
+    word[n + 2] = '\0';
+    return word;
+}
+
 } // namespace host
