@@ -42,6 +42,7 @@ struct rules {
     bool converting = false;        // whether a text is in the editor's set
     const char* editor = nullptr;   // the command of the user's editor
     char* settings = nullptr;       // what an earlier run kept of them, which charset may lead into
+    bool page_named = false;        // whether the user named the code page for this run
     code_page letters;
 
     // Whether a text is in the editor's set: never where the host
@@ -839,6 +840,16 @@ const char* folder_of(const char* text) noexcept
     return folder;
 }
 
+// "code page 437", or "code page none" for the record's bytes.
+void name_code_page(message& m, unsigned page) noexcept
+{
+    m << "code page ";
+    if (page == 0)
+        m << "none";
+    else
+        m.number(page, 10, 1);
+}
+
 // An edit kept by an earlier run, taken up again: its folder becomes this
 // run's, the copy of what was shown there is the record as it was shown,
 // and the text is made from it once more, beside the kept one, to know
@@ -846,6 +857,7 @@ const char* folder_of(const char* text) noexcept
 bool resume(record_edit& r, const char* text, const host::file& record) noexcept
 {
     r.resumed = true;
+    const unsigned asked = r.how->page;
     const char* named = folder_of(text);
     r.name.folder = named;
     const char* folder =
@@ -872,6 +884,15 @@ bool resume(record_edit& r, const char* text, const host::file& record) noexcept
     std::strcpy(as_named + lead, base);
     std::free(const_cast<char*>(r.name.text));
     r.name.text = as_named;
+    // A code page named for this run that is not the kept edit's would
+    // read its letters as other bytes: the edit goes on in its own, and
+    // the user is told.
+    if (r.how->page_named && asked != r.how->page) {
+        message own, other;
+        name_code_page(own, r.how->page);
+        name_code_page(other, asked);
+        say_line({"The edit kept in ", text, " is in ", own.text, ", and goes on in it, not in ", other.text});
+    }
     if (r.how->converts() && !load_letters(*r.how))
         return ended(r);
     host::file copy = host::open_read(r.name.shown);
@@ -1042,6 +1063,7 @@ int run(int argc, char** argv, const convert::program& p) noexcept
     const command_line line = read_command_line(argc, argv, p);
     static rules how;
     how.page = line.page;
+    how.page_named = line.page_named;
     how.charset = host::editor_charset();
     how.converting = how.page != 0 && how.charset != nullptr;
     if (line.resume == nullptr && how.converts() && !load_letters(how))

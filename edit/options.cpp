@@ -95,7 +95,7 @@ command_line read_command_line(int argc, char** argv, const convert::program& p)
     if (names == 0 || (resume != nullptr && names != 1))
         convert::refuse_command_line(p);
     return {const_cast<const char**>(argv + 1), static_cast<std::size_t>(names), chosen_code_page(option), conflict,
-            show, resume};
+            show, resume, option != nullptr || host::variable("FMEDIT_CODE_PAGE") != nullptr};
 }
 
 } // namespace edit

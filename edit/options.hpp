@@ -15,6 +15,7 @@ struct command_line {
     bool conflict;      // a merge's conflict to resolve: no marker line may stay
     bool show;          // the record's text to standard output, nothing edited
     const char* resume; // the text of an edit that an earlier run kept, to go on with; or nullptr
+    bool page_named;    // whether the user named the code page (--code-page or FMEDIT_CODE_PAGE)
 };
 
 // Reads the command line; the code page is --code-page, else

@@ -204,7 +204,8 @@ TEST(Letters, ShownOnStandardOutput)
 }
 
 // A kept edit is taken up again with the letters of the run that kept it,
-// whatever the code page and the locale of the run that goes on with it.
+// whatever the code page and the locale of the run that goes on with it;
+// a code page named otherwise is said to be set aside.
 TEST(Letters, AsTheRunThatKeptTheEdit)
 {
     temp_dir dir;
@@ -217,6 +218,8 @@ TEST(Letters, AsTheRunThatKeptTheEdit)
     how.environment = {"LC_ALL=C", "FMEDIT_CODE_PAGE=850"};
     o = edit(dir, {"--resume", text, record}, editor_command(dir, 0, true), how);
     EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.err, "The edit kept in " + text + " is in code page 437, and goes on in it, not in code page 850\r\n")
+        << "a code page named otherwise is named";
     EXPECT_EQ(read_file(record), "ID\xfe" "Ren\x82 \x9b");
     EXPECT_TRUE(nothing_left(dir));
 }
