@@ -43,6 +43,7 @@ struct rules {
     const char* editor = nullptr;   // the command of the user's editor
     char* settings = nullptr;       // what an earlier run kept of them, which charset may lead into
     bool page_named = false;        // whether the user named the code page for this run
+    bool several = false;           // whether the run edits more than one record
     code_page letters;
 
     // Whether a text is in the editor's set: never where the host
@@ -229,6 +230,34 @@ bool unreadable(record_edit& r) noexcept
     return fail(r, {"Cannot read the edited text"});
 }
 
+// The record in a question, in two words to put one after the other: "the
+// record", or where the run edits several, the record by its name.
+struct the_record {
+    explicit the_record(const record_edit& r) noexcept
+        : what(r.how->several ? "record file " : "the record"), name(r.how->several ? r.name.record : "")
+    {
+    }
+    const char* what;
+    const char* name;
+};
+
+// Why a text is refused or doubted; where the run edits several records,
+// its edited text is named as that record's.
+void say_why(const record_edit& r, const char* why) noexcept
+{
+    constexpr const char edited[] = "edited text";
+    const char* at = r.how->several ? std::strstr(why, edited) : nullptr;
+    if (at == nullptr) {
+        say_line({why});
+        return;
+    }
+    at += sizeof edited - 1;
+    message head;
+    for (const char* p = why; p != at; ++p)
+        head.text[head.n++] = *p;
+    say_line({head.text, " of record file ", r.name.record, at});
+}
+
 // The editor the user chose: VISUAL, else EDITOR, an empty one counting as
 // unset, else the host's own.
 const char* chosen_editor() noexcept
@@ -253,10 +282,11 @@ bool as_digested(const char* name, std::uint64_t digested) noexcept
 // thrown away, and the line is read a byte at a time, so that nothing
 // after it is taken from the input.  The end of the input, or a stop while
 // it waits, is a no; the caller looks for the stop.
-bool asked(const char* question) noexcept
+bool asked(std::initializer_list<const char*> question) noexcept
 {
     host::forget_typed_ahead();
-    cerr << question;
+    for (const char* part : question)
+        cerr << part;
     cerr.flush();
     char c = 0;
     if (host::answers_take_one_key())
@@ -408,11 +438,13 @@ bool edit_text(record_edit& r, const char* editor, int status) noexcept
             return fail(r, {"The edited text holds a Ctrl-Z, after which DOS editors read nothing: it is not edited again"});
         if (!host::can_ask())
             return refused(r, why);
-        say_line({why});
-        if (question != nullptr && asked(question))
+        say_why(r, why);
+        const the_record it(r);
+        if (question != nullptr && asked({"Write ", it.what, it.name, question}))
             return true;
         host::remove(r.name.joined);
-        const bool again = !host::stopped() && asked("Edit the text again (y/n)? ");
+        const bool again = !host::stopped() && asked({"Edit the text", r.how->several ? " of record file " : "",
+                                                      r.how->several ? r.name.record : "", " again (y/n)? "});
         if (host::stopped())
             return stopped(r);
         if (!again)
@@ -958,7 +990,8 @@ bool merge_in(record_edit& r) noexcept
     say_line({"Record file ", r.name.record, " was changed by another program while it was edited, in ", m.theirs.text,
               conflict ? "; the edit changed " : ", and the two changes merge", conflict ? m.clash.text : "",
               conflict ? " too: the text holds both, between conflict markers" : ""});
-    const bool yes = conflict || asked("Write the record with both changes (y/n)? ");
+    const the_record it(r);
+    const bool yes = conflict || asked({"Write ", it.what, it.name, " with both changes (y/n)? "});
     if (host::stopped())
         return stopped(r);
     if (!yes)
@@ -1064,6 +1097,7 @@ int run(int argc, char** argv, const convert::program& p) noexcept
     static rules how;
     how.page = line.page;
     how.page_named = line.page_named;
+    how.several = line.count > 1;
     how.charset = host::editor_charset();
     how.converting = how.page != 0 && how.charset != nullptr;
     if (line.resume == nullptr && how.converts() && !load_letters(how))

@@ -88,17 +88,17 @@ const char* doubt(const findings& edited, const findings& shown, const char* cha
 {
     question = nullptr;
     if (emptied && held.bytes) {
-        question = "Write the record with no bytes at all (y/n)? ";
+        question = " with no bytes at all (y/n)? ";
         return "The edited text leaves the record with no bytes at all";
     }
     if (edited.nul != 0 && shown.nul == 0) {
-        question = "Write the record with the NUL bytes (y/n)? ";
+        question = " with the NUL bytes (y/n)? ";
         return (line_holds(edited.nul) << "a NUL byte, and the text as shown held none: "
                                           "it may have been saved as UTF-16")
             .text;
     }
     if (charset != nullptr ? shown.high_beyond_bom && !edited.high_beyond_bom : shown.high && !edited.high) {
-        question = "Write the record without them (y/n)? ";
+        question = " without them (y/n)? ";
         return "The edited text holds none of the bytes from 0x80 up that the record held";
     }
     return nullptr;

@@ -29,7 +29,8 @@ const char* refusal(const findings& edited, const findings& shown, const char* c
                     const record_held& held) noexcept;
 
 // Why a text that can stand for the record may still not be what the user
-// meant, with the question that lets the user write it all the same: a
+// meant, with the question that lets the user write it all the same (its
+// words after "Write the record", which the caller asks): a
 // record that had bytes and would have none (emptied), a text with NUL
 // bytes where the text as shown had none (the mark of UTF-16 and UTF-32,
 // saved without their byte order mark), or a text that lost every byte

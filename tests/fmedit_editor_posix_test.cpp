@@ -465,7 +465,7 @@ TEST(EditAgain, KeysTypedAheadAreNoAnswer)
 // Where editors take several texts, the texts of every record go to one
 // run of the editor, as sudoedit gives them, but for a record that a link
 // names again; a text refused on a terminal is edited again on its own,
-// with its own question.
+// with its own question, which names its record, as its refusal does.
 TEST(Several, TextsGoToOneRunOfTheEditor)
 {
     temp_dir dir;
@@ -481,7 +481,8 @@ TEST(Several, TextsGoToOneRunOfTheEditor)
     EXPECT_EQ(read_file(dir / "runs"), "2\n1\n");
     EXPECT_EQ(read_file(dir / "a"), "X\xfe" "Y");
     EXPECT_EQ(read_file(dir / "b"), "C\xfe" "E");
-    EXPECT_NE(o.err.find("Line 2 of the edited text holds a Ctrl-Z\r\r\nEdit the text again (y/n)? y\r\n"),
+    EXPECT_NE(o.err.find("Line 2 of the edited text of record file " + (dir / "a") + " holds a Ctrl-Z\r\r\nEdit the text of record file " +
+                         (dir / "a") + " again (y/n)? y\r\n"),
               std::string::npos) << o.err;
     EXPECT_NE(o.err.find("Record file " + (dir / "a") + " is written\r\r\nRecord file " + (dir / "link") +
                          " is not edited\r\r\nRecord file " + (dir / "b") + " is written\r\r\n"),
