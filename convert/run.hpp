@@ -15,10 +15,11 @@ struct program {
     int names;               // how many names the command line takes
 };
 
-// The further lines of the converters' usage text.
+// The further lines of the converters' usage text, each within 79
+// columns of a console with its tab at 8, so that none wraps.
 inline constexpr const char copy_notes[] =
-    "\tfile1 is only read, never changed; file2 is created, or emptied if it exists.\n"
-    "\tExit status 0 when file2 is complete, 255 on any error.\n";
+    "\tfile1 is only read, never changed; file2 is created, or emptied\n"
+    "\tif it exists. Exit status 0 when file2 is complete, 255 on any error.\n";
 
 // The usage text, and the program's name and version on one line.
 void write_usage(textstream::ostream& out, const program& p) noexcept;

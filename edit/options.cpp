@@ -5,6 +5,7 @@
 #include "edit/say.hpp"
 #include "host/code_page.hpp"
 #include "host/environment.hpp"
+#include "host/folders.hpp"
 #include "textstream/console.hpp"
 
 #include <cstring>
@@ -23,6 +24,14 @@ namespace {
         pages.number(page, 10, 1) << (page == supported[sizeof supported / sizeof supported[0] - 1] ? " or none" : ", ");
     say_line({"Code page ", name, whose, " is not supported; use ", pages.text});
     textstream::exit(255);
+}
+
+// Where names are written with backslashes (Windows, DOS), a word that
+// starts with a slash is an option to the system's own programs, and /?
+// asks for help, as --help does.
+bool slash_help(const char* a) noexcept
+{
+    return host::separator() == '\\' && std::strcmp(a, "/?") == 0;
 }
 
 unsigned chosen_code_page(const char* option) noexcept
@@ -76,11 +85,11 @@ command_line read_command_line(int argc, char** argv, const convert::program& p)
         } else if (options && std::strcmp(a, "--resume") == 0) {
             say_line({"Option --resume needs the text of a kept edit"});
             convert::refuse_command_line(p);
-        } else if (options && (std::strcmp(a, "--help") == 0 || std::strcmp(a, "--version") == 0)) {
-            if (a[2] == 'h')
-                convert::write_usage(textstream::cout, p);
-            else
-                convert::write_version(textstream::cout, p);
+        } else if (options && (std::strcmp(a, "--help") == 0 || slash_help(a))) {
+            convert::write_usage(textstream::cout, p);
+            textstream::exit(0);
+        } else if (options && std::strcmp(a, "--version") == 0) {
+            convert::write_version(textstream::cout, p);
             textstream::exit(0);
         } else if (options && (std::strcmp(a, code_page_option) == 0 || std::strcmp(a, "--code-page=") == 0)) {
             say_line({"Option ", code_page_option, " needs a code page"});

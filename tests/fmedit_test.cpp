@@ -534,7 +534,26 @@ TEST(Usage, HelpAndVersionOnStandardOutput)
         EXPECT_EQ(o.out, answer);
         EXPECT_EQ(o.err, "");
     }
+    // On Windows and DOS /? asks for the usage text, as the system's own
+    // programs take it.
+#ifdef _WIN32
+    const bool slash_options = true;
+#else
+    const bool slash_options = eight_three_names();
+#endif
+    if (slash_options) {
+        outcome o = edit(dir, {"/?"}, editor_command(dir, 0, false));
+        EXPECT_EQ(o.status, 0);
+        EXPECT_EQ(o.out, edit_usage());
+    }
     EXPECT_FALSE(exists(dir / "seen"));
+    // No line of it wraps in a console of 80 columns, its tab at 8.
+    const std::string usage = edit_usage();
+    for (std::size_t at = 0, end; (end = usage.find("\r\n", at)) != std::string::npos; at = end + 2) {
+        const std::string line = usage.substr(at, end - at);
+        const std::size_t tabs = line.find_first_not_of('\t');
+        EXPECT_LE((tabs == std::string::npos ? 0 : tabs * 8 + line.size() - tabs), 79u) << line;
+    }
 }
 
 // Several records in one run: each is checked before the editor and

@@ -146,8 +146,8 @@ TEST(Devices, TheNullDeviceIsAnEmptySourceAndADestinationThatTakesAll)
 TEST(Usage, WrongArgumentCountPrintsUsageAndTouchesNothing)
 {
     const std::string notice =
-        "\tfile1 is only read, never changed; file2 is created, or emptied if it exists.\r\n"
-        "\tExit status 0 when file2 is complete, 255 on any error.\r\n"
+        "\tfile1 is only read, never changed; file2 is created, or emptied\r\n"
+        "\tif it exists. Exit status 0 when file2 is complete, 255 on any error.\r\n"
         "\tfmconvert " FMCONVERT_VERSION ", MIT licence; " FMCONVERT_GUIDE ".\r\n"
         "\r\n";
     const std::string split_usage =
@@ -172,6 +172,13 @@ TEST(Usage, WrongArgumentCountPrintsUsageAndTouchesNothing)
     EXPECT_FALSE(exists(dir / "b"));
     EXPECT_FALSE(exists(dir / "c"));
     EXPECT_EQ(read_file(dir / "a"), "A\xfe");
+    // No line of our own wraps in a console of 80 columns, its tab at 8:
+    // only the description, the system's own words, takes all 80.
+    for (std::size_t at = 0, end; (end = notice.find("\r\n", at)) != std::string::npos; at = end + 2) {
+        const std::string line = notice.substr(at, end - at);
+        const std::size_t tabs = line.find_first_not_of('\t');
+        EXPECT_LE((tabs == std::string::npos ? 0 : tabs * 8 + line.size() - tabs), 79u) << line;
+    }
 }
 
 // The failure exits that every host can provoke.
