@@ -1039,6 +1039,25 @@ void finish(record_edit& r) noexcept
     r.end = same ? ends::unchanged : ends::written;
 }
 
+// A record that may not be written, with why and the way on where the
+// host can tell.
+bool unwritable(record_edit& r) noexcept
+{
+    const char* named = host::shell_word(r.name.record);
+    switch (host::why_unwritable(r.name.record)) {
+    case host::unwritable::read_only:
+        return fail(r, {"Record file ", r.name.record, " is read-only; attrib -r ", named, " lets it be written"});
+    case host::unwritable::mode:
+        return fail(r, {"Record file ", r.name.record, " may not be written by this user: its mode forbids it (chmod u+w ",
+                        r.name.record[0] == '-' ? "-- " : "", named, " lets its owner write it)"});
+    case host::unwritable::read_only_disk:
+        return fail(r, {"Record file ", r.name.record, " is on a file system mounted read-only"});
+    case host::unwritable::unknown:
+        break;
+    }
+    return fail(r, {"Cannot open record file ", r.name.record, " for output"});
+}
+
 // A record that could not be written back is refused before any work is
 // done on it; a FIFO or a device is opened without waiting for it, and
 // refused; so is a record named before (under any name, or through a
@@ -1052,8 +1071,10 @@ bool open_edit(record_edit* edits, std::size_t i, const char* text) noexcept
         return fail(r, {"Record file ", r.name.record, " is a folder"});
     if (!record.is_open())
         return fail(r, {"Cannot open record file ", r.name.record, " for input"});
-    if (!host::is_disk_file(record) || !host::open_write(r.name.record, 0, 0).is_open())
+    if (!host::is_disk_file(record))
         return fail(r, {"Cannot open record file ", r.name.record, " for output"});
+    if (!host::open_write(r.name.record, 0, 0).is_open())
+        return unwritable(r);
     for (std::size_t j = 0; j < i; ++j) {
         if (host::same_file(record, edits[j].name.record))
             return fail(r, {"Record file ", r.name.record, " is record file ", edits[j].name.record,

@@ -56,6 +56,12 @@ file open_update(const char* name) noexcept;
 enum class holding { held, not_offered, failed, no_file };
 file hold(const char* name, holding& how) noexcept;
 
+// Why the existing file name cannot be opened for writing, where the host
+// can tell: its read-only attribute (Windows, DOS), its mode (POSIX), or
+// a file system mounted read-only (POSIX).
+enum class unwritable { unknown, read_only, mode, read_only_disk };
+unwritable why_unwritable(const char* name) noexcept;
+
 // True when name is a folder, which a record cannot be.
 bool is_folder(const char* name) noexcept;
 

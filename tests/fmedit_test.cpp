@@ -251,6 +251,18 @@ TEST_P(Refused, BeforeTheEditorWithNothingMade)
     start_options how;
     how.as_ordinary_user = c.as_ordinary_user;
     std::string message = c.opening + record + c.ending;
+    // A read-only record is named as that, with the way on: on POSIX its
+    // mode, elsewhere its attribute.
+#ifdef _WIN32
+    const bool attributes = true;
+#else
+    const bool attributes = eight_three_names();
+#endif
+    if (std::string(c.name) == "ThatMayNotBeWritten")
+        message = attributes ? "Record file " + record + " is read-only; attrib -r " + typed_word(record) +
+                                   " lets it be written"
+                             : "Record file " + record + " may not be written by this user: its mode forbids it "
+                                                         "(chmod u+w " + typed_word(record) + " lets its owner write it)";
     if (c.no_folder_for_the_text) {
         const std::string missing = dir / "missing";
         how.environment = {"TMPDIR=" + missing, "TMP=" + missing, "TEMP=" + missing};

@@ -77,6 +77,13 @@ const char* full_name(const file&, const char* name) noexcept
     return held;
 }
 
+// DOS's attribute 1 marks a file read-only.
+unwritable why_unwritable(const char* name) noexcept
+{
+    unsigned attr = 0;
+    return dos_files::attributes(name, attr) && (attr & 0x01) != 0 ? unwritable::read_only : unwritable::unknown;
+}
+
 // DOS's attribute 10h marks a folder.
 bool is_folder(const char* name) noexcept
 {

@@ -111,6 +111,16 @@ file hold(const char* name, holding& how) noexcept
     }
 }
 
+unwritable why_unwritable(const char* name) noexcept
+{
+    file f(::open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (f.is_open())
+        return unwritable::unknown;
+    return errno == EROFS ? unwritable::read_only_disk
+           : errno == EACCES || errno == EPERM ? unwritable::mode
+                                               : unwritable::unknown;
+}
+
 bool is_folder(const char* name) noexcept
 {
     struct stat st;

@@ -49,6 +49,14 @@ file open_record(const char* name) noexcept
     return open_read(name);
 }
 
+unwritable why_unwritable(const char* name) noexcept
+{
+    wide_name w(name);
+    const DWORD attributes = w.get() != nullptr ? ::GetFileAttributesW(w.get()) : INVALID_FILE_ATTRIBUTES;
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? unwritable::read_only
+                                                                                              : unwritable::unknown;
+}
+
 bool is_folder(const char* name) noexcept
 {
     wide_name w(name);
