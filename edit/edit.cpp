@@ -634,10 +634,11 @@ bool load_letters(rules& how) noexcept
 }
 
 // What a record holds as it is read, a block at a time, into its copy
-// (when copy is open): its digest and what it holds beyond its text; false
-// when it cannot be read or the copy written.
-bool take_in(const host::file& record, const host::file& copy, bool& cannot_keep, record_held& held,
-             std::uint64_t& digested) noexcept
+// (when copy is open): its digest and what it holds beyond its text; or
+// that it could not be read, or the copy written.
+enum class taking_in { taken, unread, unwritten };
+taking_in take_in(const host::file& record, const host::file& copy, bool& cannot_keep, record_held& held,
+                  std::uint64_t& digested) noexcept
 {
     bool failed = false;
     unsigned char own[own_block];
@@ -646,17 +647,17 @@ bool take_in(const host::file& record, const host::file& copy, bool& cannot_keep
     digest d;
     for (long got; (got = host::read(record, block, room.size)) != 0;) {
         if (got < 0)
-            return false;
+            return taking_in::unread;
         const auto n = static_cast<std::size_t>(got);
         for (unsigned char b : {textstream::LF, textstream::CR, textstream::EOF_MARK})
             cannot_keep |= std::memchr(block, b, n) != nullptr;
         held.bytes = true;
         held.record_mark |= std::memchr(block, convert::RECORD_MARK, n) != nullptr;
         d.feed(block, n);
-        failed |= copy.is_open() && host::write(copy, block, n) != got;
+        failed = failed || (copy.is_open() && host::write(copy, block, n) != got);
     }
     digested = d.value();
-    return !failed;
+    return failed ? taking_in::unwritten : taking_in::taken;
 }
 
 // The text of the record in the file record, made by fmsplit's rules,
@@ -725,16 +726,21 @@ bool show(record_edit& r, const host::file& record) noexcept
 {
     host::file copy = host::open_write(r.name.shown, host::create | host::exclusive, 0600);
     if (!copy.is_open())
-        return fail(r, {"Cannot write a copy of record file ", r.name.record, " in the folder of its text"});
+        return fail(r, {"Cannot write a copy of record file ", r.name.record, " in the folder ", r.name.folder,
+                        " of its text"});
     bool cannot_keep = false;
-    const bool read = take_in(record, copy, cannot_keep, r.held, r.shown_digest);
-    const bool written = host::close(copy) && read;
-    if (!read)
+    const taking_in how = take_in(record, copy, cannot_keep, r.held, r.shown_digest);
+    const bool written = host::close(copy) && how == taking_in::taken;
+    if (how == taking_in::unread)
         return fail(r, {"Cannot read record file ", r.name.record});
+    if (!written)
+        return fail(r, {"Cannot write a copy of record file ", r.name.record, " in the folder ", r.name.folder,
+                        " of its text"});
     if (cannot_keep)
         return fail(r, {"Record file ", r.name.record, " holds a CR, an LF or a Ctrl-Z, which its text cannot keep"});
-    if (!written || !write_settings(r))
-        return fail(r, {"Cannot write a copy of record file ", r.name.record, " in the folder of its text"});
+    if (!write_settings(r))
+        return fail(r, {"Cannot write the settings of the text of record file ", r.name.record, " in the folder ",
+                        r.name.folder});
     return make_text(r, r.name.shown, r.name.text);
 }
 
@@ -929,7 +935,8 @@ bool resume(record_edit& r, const char* text, const host::file& record) noexcept
         return ended(r);
     host::file copy = host::open_read(r.name.shown);
     bool cannot_keep = false;
-    if (!copy.is_open() || !take_in(copy, host::file(), cannot_keep, r.held, r.shown_digest) || cannot_keep)
+    if (!copy.is_open() || take_in(copy, host::file(), cannot_keep, r.held, r.shown_digest) != taking_in::taken ||
+        cannot_keep)
         return fail(r, {"Cannot read the copy of record file ", r.name.record, " in the folder of its text"});
     if (!can_write_beside(r))
         return fail(r, {"Cannot write a new record file beside ", r.name.record});
@@ -971,7 +978,7 @@ bool merge_in(record_edit& r) noexcept
     record_held held = r.held;
     std::uint64_t digested = 0;
     const bool taken = record.is_open() && copy.is_open() && host::is_disk_file(record) &&
-                       take_in(record, copy, cannot_keep, held, digested) && host::close(copy);
+                       take_in(record, copy, cannot_keep, held, digested) == taking_in::taken && host::close(copy);
     record = host::file();
     copy = host::file();
     host::file shown = host::open_read(r.name.shown), ours = host::open_read(r.name.joined),

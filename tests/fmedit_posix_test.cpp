@@ -81,6 +81,32 @@ TEST(Record, WrittenInPlaceOnAFullDiskStaysAsItWas)
     EXPECT_EQ(count_in(disk.name), 2);
 }
 
+// A folder for temporary files on a full disk: the message names what
+// could not be written there, the copy of the record, and why, never the
+// record, which was read; nothing is left.
+TEST(Record, ATemporaryFolderOnAFullDiskIsNamed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root, to mount a small file system";
+    temp_dir dir;
+    const small_disk disk(dir / "disk", "64k");
+    if (!disk.mounted)
+        GTEST_SKIP() << "a file system cannot be mounted here: " << std::strerror(errno);
+    const std::string record = dir / "rec";
+    write_file(record, "ID\xfe" + std::string(200 * 1024, 'o'));
+    start_options how;
+    how.environment = {"TMPDIR=" + disk.name};
+    outcome o = edit(dir, {record}, editor_command(dir, 0, false), how);
+    EXPECT_EQ(o.status, 255);
+    const std::string start = "Cannot write a copy of record file " + record + " in the folder " + disk.name + "/fmedit.";
+    EXPECT_EQ(o.err.substr(0, start.size()), start) << o.err;
+    const std::string end = " of its text: the disk is full\r\n";
+    ASSERT_GT(o.err.size(), end.size());
+    EXPECT_EQ(o.err.substr(o.err.size() - end.size()), end) << o.err;
+    EXPECT_FALSE(exists(dir / "seen"));
+    EXPECT_EQ(count_in(disk.name), 0);
+}
+
 // The new record keeps the old one's permission bits; the text lies in a
 // folder of its own that only its owner may enter, and is the owner's alone.
 TEST(Permissions, TheRecordKeepsItsBitsAndTheTextIsPrivate)

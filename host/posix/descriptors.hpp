@@ -10,6 +10,10 @@
 
 namespace host::posix {
 
+// The error of the last write that stopped short, until disk_trouble()
+// tells of it.
+inline int write_error = 0;
+
 inline int fd(const file& f) noexcept
 {
     return static_cast<int>(f.get());

@@ -66,6 +66,8 @@ long write(const file& f, const void* buf, std::size_t n) noexcept
         else if (put == 0 || errno != EINTR)
             break;
     }
+    if (done < n)
+        posix::write_error = errno;
     return done == 0 && n != 0 ? -1 : static_cast<long>(done);
 }
 

@@ -193,6 +193,19 @@ bool remove(const char* name) noexcept
     return ::unlink(name) == 0;
 }
 
+// What the disk said of the last write that stopped short: the words of
+// the errors a user can do something about.
+const char* disk_trouble() noexcept
+{
+    const int error = posix::write_error;
+    posix::write_error = 0;
+    return error == ENOSPC ? "the disk is full"
+           : error == EDQUOT ? "the disk quota is used up"
+           : error == EROFS  ? "the file system is mounted read-only"
+           : error == EFBIG  ? "the file is larger than this user may write"
+                             : nullptr;
+}
+
 const char* final_name(const char* name) noexcept
 {
     const char* real = ::realpath(name, nullptr);

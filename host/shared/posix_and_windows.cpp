@@ -23,9 +23,4 @@ bool editors_stop_at_ctrl_z() noexcept
     return false;
 }
 
-const char* disk_trouble() noexcept
-{
-    return nullptr;
-}
-
 } // namespace host

@@ -218,8 +218,10 @@ long write(const file& f, const void* buf, std::size_t n) noexcept
         const std::size_t left = n - done;
         const DWORD want = left > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<DWORD>(left);
         DWORD put = 0;
-        if (::WriteFile(h, p + done, want, &put, nullptr) == 0 || put == 0)
+        if (::WriteFile(h, p + done, want, &put, nullptr) == 0 || put == 0) {
+            write_error = ::GetLastError();
             break;
+        }
         done += put;
     }
     return done == 0 && n != 0 ? -1 : static_cast<long>(done);

@@ -287,6 +287,17 @@ replaced replace(const char* from, const char* to, const char* aside) noexcept
     return how;
 }
 
+// What the disk said of the last write that stopped short: the words of
+// the errors a user can do something about.
+const char* disk_trouble() noexcept
+{
+    const DWORD error = write_error;
+    write_error = 0;
+    return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ? "the disk is full"
+           : error == ERROR_WRITE_PROTECT                              ? "the disk is write-protected"
+                                                                       : nullptr;
+}
+
 bool remove(const char* name) noexcept
 {
     wide_name w(name);

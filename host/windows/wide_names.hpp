@@ -15,6 +15,10 @@
 
 namespace host::win32 {
 
+// The error of the last write that stopped short, until disk_trouble()
+// tells of it.
+inline DWORD write_error = 0;
+
 inline HANDLE handle_of(const file& f) noexcept
 {
     return reinterpret_cast<HANDLE>(f.get());
