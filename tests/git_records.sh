@@ -103,7 +103,8 @@ git config mergetool.record.trustExitCode true
 git config mergetool.keepBackup false
 printf '#!/bin/sh\ncp "$1" ../seen\n[ -e "%s" ] && cp "%s" "$1"\nexit 0\n' "$work/edited" "$work/edited" > ../editor
 chmod +x ../editor
-mergetool() { # name, file, base, theirs, ours, edited text or -, expected status, expected record, message
+mergetool() { # name, file, base, theirs, ours, edited text or -, expected status, expected record, message,
+              # and where an edit is kept: the text the named command is given, and the record it writes
     name=$1 file=$2 edited=$6 want=$7 record=$8 said=$9
     printf "$3" > "./$file"
     git add -- "$file" && git commit -q --allow-empty -m "base: $name"
@@ -122,6 +123,14 @@ mergetool() { # name, file, base, theirs, ours, edited text or -, expected statu
     [ "$status" -eq "$want" ] || fail "$name: git mergetool ended with $status: $(cat ../said)"
     printf "$record" | cmp -s - "./$file" || fail "$name: $file holds $(od -c "./$file" | head -3)"
     grep -qF -- "$said" ../said || fail "$name: git mergetool said $(cat ../said)"
+    if [ -n "${10:-}" ]; then
+        command=$(sed -n 's/.*; to finish it: //p' ../said | tr -d '\r')
+        printf "${10}" > "$work/edited"
+        EDITOR=../editor VISUAL= FMEDIT_CODE_PAGE=none sh -c "$command" < /dev/null > ../finished 2>&1 ||
+            fail "$name: $command: $(cat ../finished)"
+        printf "${11}" | cmp -s - "./$file" || fail "$name: $command left $(od -c "./$file" | head -3)"
+        rm -rf "$TMPDIR"/*
+    fi
     if [ "$want" -eq 0 ]; then
         [ -z "$(git ls-files -u -- "$file")" ] || fail "$name: $file is still a conflict"
     else
@@ -157,10 +166,13 @@ mergetool unresolved cust.rec "$base" 'SMITH\376JILL\37612 HIGH ST\376SPRINGFIEL
     'SMITH\376JOAN\37612 HIGH ST\376SPRINGFIELD\376IL' - 1 \
     'SMITH\376JOAN\37612 HIGH ST\376SPRINGFIELD\376IL' \
     'Line 2 of the edited text is a conflict marker: the conflict is not resolved; record file cust.rec is unchanged'
+# A kept edit leaves ours in place, as git mergetool does, and the command
+# fmedit names finishes the edit against it.
 mergetool marker-left cust.rec "$base" 'SMITH\376JILL\37612 HIGH ST\376SPRINGFIELD\376IL' \
     'SMITH\376JOAN\37612 HIGH ST\376SPRINGFIELD\376IL' 'SMITH\r\nJILL\r\n=======\r\n12 HIGH ST\r\nSPRINGFIELD\r\nIL\r\n' 1 \
     'SMITH\376JOAN\37612 HIGH ST\376SPRINGFIELD\376IL' \
-    'Line 3 of the edited text is a conflict marker: the conflict is not resolved; record file cust.rec is unchanged, the edited text is kept in '
+    'Line 3 of the edited text is a conflict marker: the conflict is not resolved; record file cust.rec is unchanged, the edited text is kept in ' \
+    'SMITH\r\nJILL\r\n12 HIGH ST\r\nSPRINGFIELD\r\nIL\r\n' 'SMITH\376JILL\37612 HIGH ST\376SPRINGFIELD\376IL'
 # A version with a CR inside a field is no text to merge: ours stays.
 mergetool no-round-trip crlf.rec 'A\rB\376C\376D\376E' 'A\rB\376X\376D\376E' 'A\rB\376C\376D\376Y' - 1 'A\rB\376C\376D\376Y' \
     'git-mergetool-record: the common ancestor of crlf.rec does not come back unchanged through fmsplit and fmjoin'
