@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <cstdlib>
+
 namespace {
 
 using namespace testing_support;
@@ -32,6 +34,32 @@ TEST(Editor, CannotMoveTheTextsFolder)
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(read_file(dir / "rec"), "A\xfe" "B\xfe" "C");
     EXPECT_TRUE(nothing_left(dir));
+}
+
+// The command that a kept edit's message names runs as it stands in cmd,
+// whatever the record's name holds of what cmd takes for something else
+// (here from a batch file, which takes them as the prompt does but for %).
+TEST(Resume, TheNamedCommandRunsInCmd)
+{
+    temp_dir dir;
+    const std::string record = dir / "a & b (1) ^x;y.rec";
+    write_file(record, "ID\xfe" "A");
+    write_file(dir / "edited", "ID\r\nB\x1a\r\n");
+    outcome o = edit(dir, {record}, editor_command(dir, 0, true));
+    ASSERT_EQ(o.status, 255) << o.err;
+    const std::string mark = "; to finish it: ";
+    const std::size_t at = o.err.find(mark);
+    ASSERT_NE(at, std::string::npos) << o.err;
+    const std::string command = o.err.substr(at + mark.size(), o.err.size() - at - mark.size() - 2);
+    write_file(dir / "finish.bat", "@echo off\r\n" + command + "\r\n");
+    write_file(dir / "edited", "ID\r\nB\r\n");
+    const std::string programs = host_path(host_program(fmedit)).parent_path().u8string();
+    const char* path = std::getenv("PATH");
+    start_options how;
+    how.environment = {"PATH=" + programs + ";" + (path != nullptr ? path : "")};
+    o = run(dir, "cmd", {"/c", "call", dir / "finish.bat"}, edit_options(dir, editor_command(dir, 0, true), how));
+    EXPECT_EQ(o.status, 0) << command << ": " << o.err;
+    EXPECT_EQ(read_file(record), "ID\xfe" "B");
 }
 
 } // namespace
