@@ -3,7 +3,12 @@
    The link fails when they do not fit. */
 ENTRY(_start)
 __psp = 0;
-stack_room = 0x2000;
+/* The stack that every program is sure of: FMEDIT.COM's deepest run
+   measured (a merge asked at the console, the stack filled with a pattern
+   and looked at on exit, across the DOSBox suite) takes 4,196 bytes, and
+   its deepest chain of calls, as the compiler counts their frames, 4,564;
+   6 KB leaves room for the interrupt handlers that run on it. */
+stack_room = 0x1800;
 
 SECTIONS
 {

@@ -246,8 +246,15 @@ struct the_record {
 void say_why(const record_edit& r, const char* why) noexcept
 {
     constexpr const char edited[] = "edited text";
-    const char* at = r.how->several ? std::strstr(why, edited) : nullptr;
-    if (at == nullptr) {
+    const char* at = why;
+    for (; *at != '\0'; ++at) {
+        std::size_t k = 0;
+        while (edited[k] != '\0' && at[k] == edited[k])
+            ++k;
+        if (edited[k] == '\0')
+            break;
+    }
+    if (!r.how->several || *at == '\0') {
         say_line({why});
         return;
     }

@@ -36,10 +36,13 @@ const char* told(const char* refused, const findings& edited, const findings& sh
     if (refused == nullptr || edited.nul == 0 || shown.nul != 0 ||
         (edited.wide_bom != 0 && edited.wide_bom != shown.wide_bom))
         return refused;
-    static message m;
-    m = message();
-    m << refused << "; it holds NUL bytes too, as a text saved as UTF-16 does: ";
-    return save_as(m, charset).text;
+    // Said in the refusal's own buffer, after its words.
+    if (refused != why.text) {
+        why = message();
+        why << refused;
+    }
+    why << "; it holds NUL bytes too, as a text saved as UTF-16 does: ";
+    return save_as(why, charset).text;
 }
 
 const char* refused_as(const findings& edited, const findings& shown, const char* charset,
