@@ -22,7 +22,13 @@ void forget_typed_ahead() noexcept
 bool read_answer(char& c) noexcept
 {
     DWORD got = 0;
-    return ::ReadFile(::GetStdHandle(STD_INPUT_HANDLE), &c, 1, &got, nullptr) != 0 && got == 1 && noted == 0;
+    const bool read = ::ReadFile(::GetStdHandle(STD_INPUT_HANDLE), &c, 1, &got, nullptr) != 0 && got == 1;
+    // The system tells of the key in a thread of its own, which may come
+    // a moment after the read was broken off: the stop is waited for, so
+    // that the run ends on it, as at any other moment.
+    for (int wait = 0; !read && noted == 0 && wait < 50; ++wait)
+        ::Sleep(10);
+    return read && noted == 0;
 }
 
 } // namespace host
