@@ -549,6 +549,33 @@ INSTANTIATE_TEST_SUITE_P(
                    "A\xfe" "Y\xfe" "C"}),
     case_name);
 
+// A merge declined keeps the edit with the command that finishes it; that
+// command, answered yes, merges the two changes and writes them.
+TEST(MergedOnATerminal, ADeclinedMergeIsFinishedByItsCommand)
+{
+    temp_dir dir;
+    write_file(dir / "rec", "A\xfe" "B\xfe" "C");
+    const std::string editor = script(dir, "editor", "if [ ! -e " + (dir / "once") + " ]; then touch " + (dir / "once") +
+                                                         "; printf 'A\\376B\\376Z' > " + (dir / "rec") +
+                                                         "; printf 'X\\r\\nB\\r\\nC\\r\\n' > \"$1\"; fi\n");
+    outcome o = edit_on_terminal(dir, {dir / "rec"}, editor, {"n"});
+    EXPECT_EQ(o.status, 255) << o.err;
+    const std::string mark = "; to finish it: fmedit ";
+    const std::size_t at = o.err.find(mark);
+    ASSERT_NE(at, std::string::npos) << o.err;
+    std::vector<std::string> args;
+    const std::string command = o.err.substr(at + mark.size(), o.err.find('\r', at) - at - mark.size());
+    for (std::size_t from = 0, to; from < command.size(); from = to + 1) {
+        to = command.find(' ', from);
+        to = to == std::string::npos ? command.size() : to;
+        args.push_back(command.substr(from, to - from));
+    }
+    o = edit_on_terminal(dir, args, editor, {"y"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(read_file(dir / "rec"), "X\xfe" "B\xfe" "Z");
+    EXPECT_TRUE(nothing_left(dir));
+}
+
 // Another user who may write the record's folder puts a link in the
 // record's place while it is edited, or makes the link it was named by
 // lead elsewhere, or puts there a hard link to a file of theirs: the
