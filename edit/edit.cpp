@@ -885,14 +885,18 @@ const char* folder_of(const char* text) noexcept
     return folder;
 }
 
-// "code page 437", or "code page none" for the record's bytes.
-void name_code_page(message& m, unsigned page) noexcept
+// A code page as the user names it: its number, or none for the record's
+// bytes, in room.
+const char* page_name(unsigned page, char (&room)[6]) noexcept
 {
-    m << "code page ";
     if (page == 0)
-        m << "none";
-    else
-        m.number(page, 10, 1);
+        return "none";
+    std::size_t k = sizeof room - 1;
+    room[k] = '\0';
+    do
+        room[--k] = static_cast<char>('0' + page % 10);
+    while ((page /= 10) != 0 && k > 0);
+    return room + k;
 }
 
 // An edit kept by an earlier run, taken up again: its folder becomes this
@@ -933,10 +937,9 @@ bool resume(record_edit& r, const char* text, const host::file& record) noexcept
     // read its letters as other bytes: the edit goes on in its own, and
     // the user is told.
     if (r.how->page_named && asked != r.how->page) {
-        message own, other;
-        name_code_page(own, r.how->page);
-        name_code_page(other, asked);
-        say_line({"The edit kept in ", text, " is in ", own.text, ", and goes on in it, not in ", other.text});
+        char own[6], other[6];
+        say_line({"The edit kept in ", text, " is in code page ", page_name(r.how->page, own),
+                  ", and goes on in it, not in code page ", page_name(asked, other)});
     }
     if (r.how->converts() && !load_letters(*r.how))
         return ended(r);
@@ -1057,19 +1060,12 @@ void finish(record_edit& r) noexcept
 // host can tell.
 bool unwritable(record_edit& r) noexcept
 {
-    const char* named = host::shell_word(r.name.record);
-    switch (host::why_unwritable(r.name.record)) {
-    case host::unwritable::read_only:
-        return fail(r, {"Record file ", r.name.record, " is read-only; attrib -r ", named, " lets it be written"});
-    case host::unwritable::mode:
-        return fail(r, {"Record file ", r.name.record, " may not be written by this user: its mode forbids it (chmod u+w ",
-                        r.name.record[0] == '-' ? "-- " : "", named, " lets its owner write it)"});
-    case host::unwritable::read_only_disk:
-        return fail(r, {"Record file ", r.name.record, " is on a file system mounted read-only"});
-    case host::unwritable::unknown:
-        break;
-    }
-    return fail(r, {"Cannot open record file ", r.name.record, " for output"});
+    const char* after = nullptr;
+    const char* why = host::why_unwritable(r.name.record, after);
+    if (why == nullptr)
+        return fail(r, {"Cannot open record file ", r.name.record, " for output"});
+    return fail(r, {"Record file ", r.name.record, why, after != nullptr ? host::shell_word(r.name.record) : "",
+                    after != nullptr ? after : ""});
 }
 
 // A record that could not be written back is refused before any work is

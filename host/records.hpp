@@ -57,10 +57,12 @@ enum class holding { held, not_offered, failed, no_file };
 file hold(const char* name, holding& how) noexcept;
 
 // Why the existing file name cannot be opened for writing, where the host
-// can tell: its read-only attribute (Windows, DOS), its mode (POSIX), or
-// a file system mounted read-only (POSIX).
-enum class unwritable { unknown, read_only, mode, read_only_disk };
-unwritable why_unwritable(const char* name) noexcept;
+// can tell, in words to follow "Record file NAME": its read-only
+// attribute (Windows, DOS), its mode or a file system mounted read-only
+// (POSIX), with the way on; where that names the file again, the words
+// before the name, and in after the words after it (nullptr where it does
+// not).  nullptr where the host cannot tell.
+const char* why_unwritable(const char* name, const char*& after) noexcept;
 
 // True when name is a folder, which a record cannot be.
 bool is_folder(const char* name) noexcept;

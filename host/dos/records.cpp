@@ -77,11 +77,16 @@ const char* full_name(const file&, const char* name) noexcept
     return held;
 }
 
-// DOS's attribute 1 marks a file read-only.
-unwritable why_unwritable(const char* name) noexcept
+// DOS's attribute 1 marks a file read-only; a file that DOS will not open
+// for writing is read-only to it all the same, whatever told it so
+// (DOSBox, for a file its host may not write).
+const char* why_unwritable(const char* name, const char*& after) noexcept
 {
     unsigned attr = 0;
-    return dos_files::attributes(name, attr) && (attr & 0x01) != 0 ? unwritable::read_only : unwritable::unknown;
+    const bool marked = dos_files::attributes(name, attr) && (attr & 0x01) != 0;
+    const bool read_only = marked || !dos_files::open_existing(name, 1).is_open();
+    after = read_only ? " lets it be written" : nullptr;
+    return read_only ? " is read-only; attrib -r " : nullptr;
 }
 
 // DOS's attribute 10h marks a folder.

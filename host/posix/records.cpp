@@ -111,14 +111,19 @@ file hold(const char* name, holding& how) noexcept
     }
 }
 
-unwritable why_unwritable(const char* name) noexcept
+const char* why_unwritable(const char* name, const char*& after) noexcept
 {
+    after = nullptr;
     file f(::open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (f.is_open())
-        return unwritable::unknown;
-    return errno == EROFS ? unwritable::read_only_disk
-           : errno == EACCES || errno == EPERM ? unwritable::mode
-                                               : unwritable::unknown;
+        return nullptr;
+    if (errno == EROFS)
+        return " is on a file system mounted read-only";
+    if (errno != EACCES && errno != EPERM)
+        return nullptr;
+    after = " lets its owner write it)";
+    return name[0] == '-' ? " may not be written by this user: its mode forbids it (chmod u+w -- "
+                          : " may not be written by this user: its mode forbids it (chmod u+w ";
 }
 
 bool is_folder(const char* name) noexcept

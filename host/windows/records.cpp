@@ -49,12 +49,13 @@ file open_record(const char* name) noexcept
     return open_read(name);
 }
 
-unwritable why_unwritable(const char* name) noexcept
+const char* why_unwritable(const char* name, const char*& after) noexcept
 {
     wide_name w(name);
     const DWORD attributes = w.get() != nullptr ? ::GetFileAttributesW(w.get()) : INVALID_FILE_ATTRIBUTES;
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? unwritable::read_only
-                                                                                              : unwritable::unknown;
+    const bool read_only = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    after = read_only ? " lets it be written" : nullptr;
+    return read_only ? " is read-only; attrib -r " : nullptr;
 }
 
 bool is_folder(const char* name) noexcept
