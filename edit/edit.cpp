@@ -115,12 +115,25 @@ bool ended(record_edit& r) noexcept
 struct finishing {
     explicit finishing(const record_edit& r) noexcept
         : text(host::shell_word(r.name.text)), record(host::shell_word(r.name.record)),
-          between(r.name.record[0] == '-' ? " -- " : " ")
+          between(r.name.record[0] == '-' ? " -- " : " "), text_(r.name.text), record_(r.name.record)
     {
     }
+    ~finishing()
+    {
+        if (text != text_)
+            std::free(const_cast<char*>(text));
+        if (record != record_)
+            std::free(const_cast<char*>(record));
+    }
+    finishing(const finishing&) = delete;
+    finishing& operator=(const finishing&) = delete;
     const char* text;
     const char* record;
     const char* between;
+
+private:
+    const char* text_;
+    const char* record_;
 };
 
 // A failure's message: what failed, in the parts given, what the host said
@@ -1064,8 +1077,11 @@ bool unwritable(record_edit& r) noexcept
     const char* why = host::why_unwritable(r.name.record, after);
     if (why == nullptr)
         return fail(r, {"Cannot open record file ", r.name.record, " for output"});
-    return fail(r, {"Record file ", r.name.record, why, after != nullptr ? host::shell_word(r.name.record) : "",
-                    after != nullptr ? after : ""});
+    const char* named = after != nullptr ? host::shell_word(r.name.record) : "";
+    fail(r, {"Record file ", r.name.record, why, named, after != nullptr ? after : ""});
+    if (after != nullptr && named != r.name.record)
+        std::free(const_cast<char*>(named));
+    return false;
 }
 
 // A record that could not be written back is refused before any work is

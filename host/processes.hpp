@@ -30,8 +30,9 @@ int run_command(const char* command, const char* const* arguments, std::size_t c
 
 // name as one word of a command typed at the host's own command line (sh
 // on POSIX, cmd on Windows), quoted where it holds what that command line
-// would take for something else; DOS's names need nothing.  Held until the
-// process ends; name itself where it needs nothing, or memory runs out.
+// would take for something else; DOS's names need nothing.  On the heap,
+// for the caller to free; name itself where it needs nothing, or memory
+// runs out.
 const char* shell_word(const char* name) noexcept;
 
 } // namespace host
