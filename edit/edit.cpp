@@ -1099,7 +1099,7 @@ bool open_edit(record_edit* edits, std::size_t i, const char* text) noexcept
         return fail(r, {"Cannot open record file ", r.name.record, " for input"});
     if (!host::is_disk_file(record))
         return fail(r, {"Cannot open record file ", r.name.record, " for output"});
-    if (!host::open_write(r.name.record, 0, 0).is_open())
+    if (!host::may_write(r.name.record))
         return unwritable(r);
     for (std::size_t j = 0; j < i; ++j) {
         if (host::same_file(record, edits[j].name.record))

@@ -56,6 +56,11 @@ file open_update(const char* name) noexcept;
 enum class holding { held, not_offered, failed, no_file };
 file hold(const char* name, holding& how) noexcept;
 
+// True when this user may write the existing file name, asked without
+// opening it for writing where the host can (so that no program that
+// watches the file for writes is woken).
+bool may_write(const char* name) noexcept;
+
 // Why the existing file name cannot be opened for writing, where the host
 // can tell, in words to follow "Record file NAME": its read-only
 // attribute (Windows, DOS), its mode or a file system mounted read-only

@@ -77,6 +77,12 @@ const char* full_name(const file&, const char* name) noexcept
     return held;
 }
 
+// Opened for writing, and closed at once: the host has no way to ask.
+bool may_write(const char* name) noexcept
+{
+    return open_write(name, 0, 0).is_open();
+}
+
 // DOS's attribute 1 marks a file read-only; a file that DOS will not open
 // for writing is read-only to it all the same, whatever told it so
 // (DOSBox, for a file its host may not write).

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -111,11 +112,16 @@ file hold(const char* name, holding& how) noexcept
     }
 }
 
+// The kernel asks for the effective user, as an open would.
+bool may_write(const char* name) noexcept
+{
+    return ::faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) == 0;
+}
+
 const char* why_unwritable(const char* name, const char*& after) noexcept
 {
     after = nullptr;
-    file f(::open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (f.is_open())
+    if (may_write(name))
         return nullptr;
     if (errno == EROFS)
         return " is on a file system mounted read-only";
@@ -187,10 +193,27 @@ bool cut_here(const file& f) noexcept
     return at != -1 && ::ftruncate(fd(f), at) == 0;
 }
 
-// A rename is one step: it is done or nothing changed.
+// A rename is one step: it is done or nothing changed.  The folder that
+// holds the new name is then written to the disk itself, as the new file
+// was before it, so that the new record survives a crash under its name;
+// where the folder cannot be opened or written out, the rename is done
+// all the same, as well as the file system can keep it.
 replaced replace(const char* from, const char* to, const char*) noexcept
 {
-    return std::rename(from, to) == 0 ? replaced::done : replaced::unchanged;
+    if (std::rename(from, to) != 0)
+        return replaced::unchanged;
+    const char* slash = std::strrchr(to, '/');
+    const std::size_t n = slash == nullptr ? 1 : slash == to ? 1 : static_cast<std::size_t>(slash - to);
+    auto* folder = static_cast<char*>(std::malloc(n + 1));
+    if (folder != nullptr) {
+        std::memcpy(folder, slash == nullptr ? "." : to, n);
+        folder[n] = '\0';
+        file held(::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (held.is_open())
+            ::fsync(fd(held));
+        std::free(folder);
+    }
+    return replaced::done;
 }
 
 bool remove(const char* name) noexcept

@@ -49,6 +49,12 @@ file open_record(const char* name) noexcept
     return open_read(name);
 }
 
+// Opened for writing, and closed at once: the host has no way to ask.
+bool may_write(const char* name) noexcept
+{
+    return open_write(name, 0, 0).is_open();
+}
+
 const char* why_unwritable(const char* name, const char*& after) noexcept
 {
     wide_name w(name);
