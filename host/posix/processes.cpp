@@ -14,6 +14,8 @@
 
 namespace host {
 
+using namespace posix;
+
 namespace {
 
 // A command of words and blanks alone, such as "emacs -nw", means the same

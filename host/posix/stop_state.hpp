@@ -6,7 +6,7 @@
 #include <csignal>
 #include <sys/types.h>
 
-namespace host {
+namespace host::posix {
 
 // The stops caught, and what each was before, for the editor to start
 // with, as the umask was.
@@ -28,4 +28,4 @@ void note(int sig) noexcept;
 // started (as nohup ignores a hangup) stays ignored.
 void set_stop(int index, void (*handler)(int)) noexcept;
 
-} // namespace host
+} // namespace host::posix

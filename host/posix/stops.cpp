@@ -8,6 +8,8 @@
 
 namespace host {
 
+namespace posix {
+
 struct sigaction before[4];
 mode_t umask_before = 0;
 struct sigaction file_size_before;
@@ -29,6 +31,10 @@ void set_stop(int index, void (*handler)(int)) noexcept
     ::sigemptyset(&sa.sa_mask);
     ::sigaction(stops[index], &sa, nullptr);
 }
+
+} // namespace posix
+
+using namespace posix;
 
 // A child's end must be waited for: a SIGCHLD that the parent left ignored
 // would have the system reap the editor before its status is known.

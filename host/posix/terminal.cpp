@@ -8,6 +8,8 @@
 
 namespace host {
 
+using namespace posix;
+
 bool can_ask() noexcept
 {
     return ::isatty(STDIN_FILENO) == 1 && ::isatty(STDERR_FILENO) == 1;

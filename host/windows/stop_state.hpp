@@ -6,7 +6,7 @@
 #include <atomic>
 #include <windows.h>
 
-namespace host {
+namespace host::win32 {
 
 // The console event noted as a stop, plus one; 0 before any.
 extern std::atomic<LONG> noted;
@@ -14,4 +14,4 @@ extern std::atomic<LONG> noted;
 // 1 while the editor runs.
 extern std::atomic<LONG> editing;
 
-} // namespace host
+} // namespace host::win32

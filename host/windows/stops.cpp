@@ -8,6 +8,8 @@
 
 namespace host {
 
+using namespace win32;
+
 namespace {
 
 // Every event of the console is noted, but for the keys that interrupt
@@ -25,8 +27,8 @@ BOOL WINAPI note(DWORD event) noexcept
 
 } // namespace
 
-std::atomic<LONG> noted{0};
-std::atomic<LONG> editing{0};
+std::atomic<LONG> win32::noted{0};
+std::atomic<LONG> win32::editing{0};
 
 void catch_stops() noexcept
 {

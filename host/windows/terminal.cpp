@@ -6,6 +6,8 @@
 
 namespace host {
 
+using namespace win32;
+
 bool can_ask() noexcept
 {
     DWORD mode;
