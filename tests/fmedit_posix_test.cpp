@@ -255,6 +255,47 @@ TEST(Resume, TheNamedCommandRunsAsGiven)
     }
 }
 
+// A kept edit is taken up only from a folder that is this user's alone:
+// not one that others may enter, not a link to one, not another user's;
+// each is refused and left as it is.
+TEST(Resume, OnlyFromAFolderOfThisUsersAlone)
+{
+    const struct {
+        const char* name;
+        bool needs_root;
+        void (*spoil)(const std::string& folder, const std::string& link);
+    } cases[] = {
+        {"OthersMayEnter", false, [](const std::string& folder, const std::string&) { ::chmod(folder.c_str(), 0755); }},
+        {"ALinkToIt", false,
+         [](const std::string& folder, const std::string& link) {
+             std::filesystem::rename(host_path(folder), host_path(link));
+             std::filesystem::create_directory_symlink(host_path(link), host_path(folder));
+         }},
+        {"AnotherUsers", true,
+         [](const std::string& folder, const std::string&) { (void)::chown(folder.c_str(), 65534, 65534); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needs_root && ::geteuid() != 0)
+            continue;
+        temp_dir dir;
+        const std::string record = dir / "rec";
+        write_file(record, "ID\xfe" "A");
+        write_file(dir / "edited", "ID\r\nB\x1a\r\n");
+        outcome o = edit(dir, {record}, editor_command(dir, 0, true));
+        const std::string text = kept_text(o.err);
+        ASSERT_EQ(o.status, 255) << o.err;
+        const std::string folder = host_path(text).parent_path().u8string();
+        c.spoil(folder, dir / "elsewhere");
+        write_file(dir / "edited", "ID\r\nB\r\n");
+        o = edit(dir, {"--resume", text, record}, editor_command(dir, 0, true));
+        EXPECT_EQ(o.status, 255);
+        EXPECT_EQ(o.err, "Text file " + text + " is no edit of record file " + record + " that fmedit kept\r\n");
+        EXPECT_EQ(read_file(record), "ID\xfe" "A");
+        EXPECT_EQ(read_file(text), "ID\r\nB\x1a\r\n");
+    }
+}
+
 // Run as root, as a database's administrator edits its users' records: the
 // new record keeps the owner, the group, the mode with its set-user-ID bit,
 // the extended attributes and access list, and the other names of the
