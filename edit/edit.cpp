@@ -58,7 +58,7 @@ bool open_edit(record_edit* edits, std::size_t i, const char* text) noexcept
     r.linked = host::is_link(r.name.record);
     if (!(text != nullptr ? resume(r, text, record) : begin(r, record)))
         return false;
-    r.end = ends::shown;
+    r.progress = stage::shown;
     return !host::stopped() || end_by_stop(r);
 }
 
@@ -145,9 +145,9 @@ int run(int argc, char** argv, const convert::program& p) noexcept
         const int status = none || stopped_first ? 0 : host::run_command(editor, texts, shown);
         for (std::size_t i = 0; i < n; ++i) {
             record_edit& r = edits[i];
-            if (r.end == ends::shown && stopped_first)
+            if (r.end == ends::pending && stopped_first)
                 end_by_stop(r);
-            else if (r.end == ends::shown && edit_text(r, editor, status))
+            else if (r.end == ends::pending && edit_text(r, editor, status))
                 finish(r);
         }
     }

@@ -184,7 +184,7 @@ bool refused(record_edit& r, const char* why) noexcept
 bool edit_text(record_edit& r, const char* editor, int status) noexcept
 {
     for (;;) {
-        r.edited = true;
+        r.progress = stage::edited;
         if (host::stopped())
             return end_by_stop(r);
         if (!host::folder_in_place(r.folder, r.name.folder))

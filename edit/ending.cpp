@@ -19,18 +19,22 @@ bool ended(record_edit& r) noexcept
     if (r.fresh_file.is_open())
         host::close(r.fresh_file);
     r.taken = host::file();
-    if (!r.edited && r.name.folder != nullptr && !r.resumed)
+    const bool kept = r.holds_edit();
+    if (r.name.folder != nullptr && (r.progress == stage::in_place || (!kept && !r.resumed)))
         host::remove_folder(r.folder, r.name.folder);
     // What was joined or merged beside the text is made again by any run
     // that goes on with it.
     for (const char* name : {r.name.joined, r.name.theirs, r.name.merged, r.name.again}) {
-        if (r.edited && name != nullptr && !r.folder_lost)
+        if (kept && name != nullptr && !r.folder_lost)
             host::remove(name);
     }
-    if (r.edited && r.fresh_made && !r.fresh_needed)
+    if (r.progress == stage::fresh_begun)
         host::remove(r.name.fresh);
     r.folder = host::file();
-    r.end = !r.edited ? ends::not_edited : r.fresh_needed ? ends::at_risk : ends::kept;
+    r.end = r.progress == stage::in_place      ? ends::written_but
+            : r.progress == stage::fresh_whole ? ends::at_risk
+            : kept                             ? ends::kept
+                                               : ends::not_edited;
     return false;
 }
 
@@ -40,7 +44,7 @@ bool fail(record_edit& r, std::initializer_list<const char*> parts) noexcept
     const char* why = trouble != nullptr ? ": " : "";
     if (trouble == nullptr)
         trouble = "";
-    if (r.edited) {
+    if (r.holds_edit()) {
         const finishing way(r);
         say_line(parts, {why, trouble, "; record file ", r.name.record, " is unchanged, the edited text is kept in ",
                          r.name.text, "; to finish it: fmedit --resume ", way.text, way.between, way.record});
@@ -52,7 +56,7 @@ bool fail(record_edit& r, std::initializer_list<const char*> parts) noexcept
 
 bool end_by_stop(record_edit& r) noexcept
 {
-    if (r.edited)
+    if (r.holds_edit())
         return fail(r, {"Stopped by ", host::stop_name()});
     return fail(r, {"Stopped by ", host::stop_name(), "; record file ", r.name.record, " is unchanged"});
 }
@@ -61,7 +65,7 @@ bool nothing_edited(record_edit& r, const char* why, const char* editor, const c
 {
     if (r.resumed)
         return fail(r, {why, editor, after});
-    r.edited = false;
+    r.progress = stage::shown;
     return fail(r, {why, editor, after, "; record file ", r.name.record, " is unchanged"});
 }
 
@@ -85,7 +89,7 @@ bool damaged(record_edit& r) noexcept
     say_line({"Cannot write the new record into record file ", r.name.record,
               ", which may be damaged; its complete new bytes are kept in ", r.name.fresh, ", its old bytes in ",
               r.name.shown, ", the edited text in ", r.name.text});
-    r.fresh_needed = true;
+    r.progress = stage::fresh_whole;
     return ended(r);
 }
 
@@ -93,17 +97,15 @@ bool not_in_place(record_edit& r) noexcept
 {
     say_line({"Record file ", r.name.record, " is not in its place: its old bytes are in ", r.name.aside,
               ", its complete new bytes in ", r.name.fresh, ", the edited text in ", r.name.text});
-    r.fresh_needed = true;
+    r.progress = stage::fresh_whole;
     return ended(r);
 }
 
 bool written_but(record_edit& r, const char* what, const char* where) noexcept
 {
     say_line({"Record file ", r.name.record, " is written, but ", what, where});
-    r.edited = r.resumed = r.fresh_made = false;
-    ended(r);
-    r.end = ends::written_but;
-    return false;
+    r.progress = stage::in_place;
+    return ended(r);
 }
 
 bool folder_moved(record_edit& r) noexcept

@@ -21,6 +21,12 @@ namespace edit {
 
 namespace {
 
+// A step of the last one that ended the edit, its message said.
+step stop_here(bool) noexcept
+{
+    return step::ended;
+}
+
 // Whether the edited text joins into what was shown, in same, once the
 // copy of what was shown is known to be still as it was written: the
 // editor's command may have run over every file of the text's folder, and
@@ -74,21 +80,20 @@ bool reached_as_shown(const record_edit& r, const host::file& record) noexcept
 // over the record alone; a record that cannot be read goes no further, and
 // one that another program wrote goes back to the caller, to merge, with
 // nothing beside it.
-bool still_as_shown(record_edit& r, const host::file& record) noexcept
+step still_as_shown(record_edit& r, const host::file& record) noexcept
 {
     std::uint64_t now = 0;
     if (!digest_of(record, now))
-        return fail(r, {"Cannot read record file ", r.name.record});
+        return stop_here(fail(r, {"Cannot read record file ", r.name.record}));
     if (now == r.shown_digest)
-        return true;
+        return step::go_on;
     // The new record begun beside it is no longer the one to write.
     if (r.fresh_file.is_open())
         host::close(r.fresh_file);
-    if (r.fresh_made)
+    if (r.progress == stage::fresh_begun)
         host::remove(r.name.fresh);
-    r.fresh_made = false;
-    r.met_writer = true;
-    return false;
+    r.progress = stage::edited;
+    return step::writer_met;
 }
 
 // The new record, complete and on the disk beside the record, is written
@@ -98,32 +103,33 @@ bool still_as_shown(record_edit& r, const host::file& record) noexcept
 // record is cut where they end.  Should the writing still fail, the
 // complete new record stays beside it and the old one in the text's
 // folder, and the message names both.
-bool write_in_place(record_edit& r) noexcept
+step write_in_place(record_edit& r) noexcept
 {
     host::file record = host::open_update(r.name.target);
     if (!record.is_open())
-        return fail(r, {"Cannot put the new record in place of ", r.name.record});
-    if (!still_as_shown(r, record))
-        return false;
+        return stop_here(fail(r, {"Cannot put the new record in place of ", r.name.record}));
+    const step compared = still_as_shown(r, record);
+    if (compared != step::go_on)
+        return compared;
     if (host::stopped())
-        return end_by_stop(r);
+        return stop_here(end_by_stop(r));
     r.fresh_file = host::open_read(r.name.fresh);
     if (!r.fresh_file.is_open())
-        return fail(r, {"Cannot put the new record in place of ", r.name.record});
+        return stop_here(fail(r, {"Cannot put the new record in place of ", r.name.record}));
     const host::write_over room = host::ready_to_write_over(record, r.fresh_file);
     if (room == host::write_over::no_room)
-        return fail(r, {"The disk of record file ", r.name.record, " has no room for the new record"});
+        return stop_here(fail(r, {"The disk of record file ", r.name.record, " has no room for the new record"}));
     if (room != host::write_over::ready)
-        return fail(r, {"Cannot put the new record in place of ", r.name.record});
+        return stop_here(fail(r, {"Cannot put the new record in place of ", r.name.record}));
     bool ok = copy_bytes(r.fresh_file, record, false) == copied::whole && host::cut_here(record) &&
               host::flush_to_disk(record);
     ok = host::close(record) && ok;
     host::close(r.fresh_file);
     if (!ok)
-        return damaged(r);
+        return stop_here(damaged(r));
     host::remove(r.name.fresh);
-    r.fresh_made = false;
-    return true;
+    r.progress = stage::in_place;
+    return step::go_on;
 }
 
 // The record is written anew beside itself and on the disk before it
@@ -131,64 +137,65 @@ bool write_in_place(record_edit& r) noexcept
 // all the old one had but its bytes, and else by writing into the old one.
 // Until then the old record is whole, whatever fails or stops the run, and
 // it must still hold what was shown when the new one is ready.
-bool put_in_place(record_edit& r) noexcept
+step put_in_place(record_edit& r) noexcept
 {
     host::file edited = host::open_read(r.name.joined);
     if (!edited.is_open())
-        return unreadable(r);
+        return stop_here(unreadable(r));
     r.fresh_file = host::open_write(r.name.fresh, host::create | host::exclusive, 0600);
     if (!r.fresh_file.is_open())
-        return fail(r, {"Cannot write a new record file beside ", r.name.record});
-    r.fresh_made = true;
+        return stop_here(fail(r, {"Cannot write a new record file beside ", r.name.record}));
+    r.progress = stage::fresh_begun;
     const copied how = copy_bytes(edited, r.fresh_file, true);
     edited = host::file();
     if (how == copied::stopped)
-        return end_by_stop(r);
+        return stop_here(end_by_stop(r));
     if (how == copied::read_failed)
-        return unreadable(r);
+        return stop_here(unreadable(r));
     if (how != copied::whole || !host::flush_to_disk(r.fresh_file))
-        return fail(r, {"Cannot write a new record file beside ", r.name.record});
+        return stop_here(fail(r, {"Cannot write a new record file beside ", r.name.record}));
     if (!reached_as_shown(r, host::open_record_itself(r.name.target)))
-        return replaced_meanwhile(r);
+        return stop_here(replaced_meanwhile(r));
     // From the last comparison until the new record is in place no other
     // run gets here: one that does waits, and then finds the record
     // changed.
     host::holding holding = host::holding::held;
     const host::file held = host::hold(r.name.target, holding);
     if (host::stopped())
-        return end_by_stop(r);
+        return stop_here(end_by_stop(r));
     if (holding == host::holding::failed)
-        return fail(r, {"Cannot hold record file ", r.name.record, " against another run of fmedit, which may be writing it"});
+        return stop_here(fail(r, {"Cannot hold record file ", r.name.record, " against another run of fmedit, which may be writing it"}));
     // A FIFO, a device or a folder that another program put in the
     // record's place is opened without waiting, or not at all, and is no
     // record; nor is a link put there.
     host::file record = host::open_record_itself(r.name.target);
     if (!reached_as_shown(r, record))
-        return replaced_meanwhile(r);
+        return stop_here(replaced_meanwhile(r));
     if (!record.is_open())
-        return fail(r, {"Cannot open record file ", r.name.record, " again to put the new record in its place"});
+        return stop_here(fail(r, {"Cannot open record file ", r.name.record, " again to put the new record in its place"}));
     const bool whole = host::ready_to_replace(record, r.fresh_file, r.name.target);
     if (!host::close(r.fresh_file))
-        return fail(r, {"Cannot write a new record file beside ", r.name.record});
-    if (!still_as_shown(r, record))
-        return false;
+        return stop_here(fail(r, {"Cannot write a new record file beside ", r.name.record}));
+    const step compared = still_as_shown(r, record);
+    if (compared != step::go_on)
+        return compared;
     record = host::file();
     if (host::stopped())
-        return end_by_stop(r);
+        return stop_here(end_by_stop(r));
     const host::replaced put = whole ? host::replace(r.name.fresh, r.name.target, r.name.aside) : host::replaced::unchanged;
     if (put == host::replaced::aside)
-        return not_in_place(r);
+        return stop_here(not_in_place(r));
     if (put == host::replaced::unchanged_bare)
-        return fail(r, {"Cannot put the new record in place of ", r.name.record,
-                    ", nor give it back its attributes (read-only, hidden, system)"});
+        return stop_here(fail(r, {"Cannot put the new record in place of ", r.name.record,
+                    ", nor give it back its attributes (read-only, hidden, system)"}));
     if (put == host::replaced::old_left)
-        return written_but(r, "its old bytes are left in ", r.name.aside);
+        return stop_here(written_but(r, "its old bytes are left in ", r.name.aside));
     if (put == host::replaced::bare)
-        return written_but(r, "its attributes (read-only, hidden, system) could not be given to it", "");
+        return stop_here(written_but(r, "its attributes (read-only, hidden, system) could not be given to it", ""));
     if (put != host::replaced::done)
         return write_in_place(r);
-    r.fresh_made = false;
-    return true;
+    r.progress = stage::in_place;
+    return step::go_on;
 }
 
 // Puts the file from in the place of the file to, both in the text's
@@ -236,7 +243,7 @@ bool merge_in(record_edit& r) noexcept
     ours = host::file();
     theirs = host::file();
     if (m.how == merged::kind::failed || !written || !make_text(r, r.name.merged, r.name.again))
-        return r.end == ends::shown && changed_meanwhile(r);
+        return r.end == ends::pending && changed_meanwhile(r);
     const bool conflict = m.how == merged::kind::conflict;
     say_line({"Record file ", r.name.record, " was changed by another program while it was edited, in ", m.theirs.text,
               conflict ? "; the edit changed " : ", and the two changes merge", conflict ? m.clash.text : "",
@@ -276,12 +283,12 @@ void finish(record_edit& r) noexcept
             end_by_stop(r);
             return;
         }
-        if (same || put_in_place(r))
+        if (same)
             break;
-        if (!r.met_writer)
-            return;
-        r.met_writer = false;
-        if (!merge_in(r))
+        const step put = put_in_place(r);
+        if (put == step::go_on)
+            break;
+        if (put == step::ended || !merge_in(r))
             return;
     }
     r.taken = host::file();

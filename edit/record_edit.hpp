@@ -35,17 +35,33 @@ struct rules {
     [[gnu::always_inline]] bool converts() const noexcept { return host::converts_letters() && converting; }
 };
 
-// How a record's edit ended, as the run's last lines tell it.
-enum class ends { pending, shown, written, unchanged, kept, at_risk, written_but, not_edited };
+// How a record's edit ended, as the run's last lines tell it; pending
+// while it goes on.
+enum class ends { pending, written, unchanged, kept, at_risk, written_but, not_edited };
+
+// How far a record's edit has come, in order.  What an ending leaves on
+// the disk, and what its message adds, follow from it alone: before the
+// editor has run there is no edit to keep, and the text's folder goes (but
+// for an edit taken up again, which stays as it was kept); once it has
+// run, the text stays where the editor left it, with the copy of what was
+// shown beside it, and the message names it with the command that
+// finishes it; a new record begun beside the record goes, unless its bytes
+// are the only whole new ones (the record may be damaged, or not in its
+// place); once the new record is in place, the folder goes.
+enum class stage {
+    opened,      // the record is open, and nothing is made yet
+    shown,       // its text is shown in the private folder, and holds no edit
+    edited,      // the text may hold an edit, which is kept
+    fresh_begun, // and a new record is begun beside the record
+    fresh_whole, // and the new record beside it holds the only whole new bytes
+    in_place,    // the new record is in the record's place
+};
+
+// What a step of the last one came to: go on, the edit ended (its message
+// said), or another program was found to have written the record.
+enum class step { go_on, ended, writer_met };
 
 // One record's edit: its names, what it held, and how far it has come.
-// What a failure leaves behind is decided from the progress alone.
-// Before the editor has run there is no edit to keep: the text's folder
-// goes (but for an edit taken up again, which stays as it was kept), and
-// the record was never touched.  Once it has run, the text stays where the
-// editor left it, with the copy of what was shown beside it; a new record
-// that was begun goes, unless its bytes are the ones to put in the
-// record's place (the record may be damaged, or not in its place).
 struct record_edit {
     rules* how = nullptr;
     names name;
@@ -60,12 +76,13 @@ struct record_edit {
     bool resumed = false;           // whether the text is an edit as it stands, kept whatever it looks like
                                     // (an earlier run kept it, or another writer's change is merged into it)
     bool markers_refused = false;   // whether a marker line refuses its text
-    bool met_writer = false;        // whether the last comparison found the record written meanwhile
-    bool edited = false;            // whether the text may hold an edit to keep
-    bool fresh_made = false;        // whether a new record is begun beside the record
-    bool fresh_needed = false;      // whether the new record's bytes are the only whole ones
     bool folder_lost = false;       // whether the text's folder was moved: nothing is done there
+    stage progress = stage::opened;
     ends end = ends::pending;
+
+    // Whether the text may hold an edit to keep, and the record is not yet
+    // written.
+    bool holds_edit() const noexcept { return progress >= stage::edited && progress != stage::in_place; }
 };
 
 // The command that finishes the edit kept in r's text, as the host's
