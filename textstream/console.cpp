@@ -1,6 +1,7 @@
 #include "textstream/console.hpp"
 
 namespace textstream {
+inline namespace TEXTSTREAM_WAY {
 
 ostream cout(filebuf::console::output);
 ostream cerr(filebuf::console::error);
@@ -11,4 +12,5 @@ void exit(int status) noexcept
     host::exit(status);
 }
 
+} // namespace TEXTSTREAM_WAY
 } // namespace textstream

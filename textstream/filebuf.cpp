@@ -5,6 +5,7 @@
 #include <cstring>
 
 namespace textstream {
+inline namespace TEXTSTREAM_WAY {
 
 filebuf::~filebuf()
 {
@@ -176,4 +177,5 @@ bool filebuf::probe_unitbuf() noexcept
     return (flags_ & unitbuf) != 0;
 }
 
+} // namespace TEXTSTREAM_WAY
 } // namespace textstream

@@ -7,6 +7,7 @@
 #include <cstddef>
 
 namespace textstream {
+inline namespace TEXTSTREAM_WAY {
 
 // One buffer owned by the stream: 4 bytes of put-back room in front, then
 // at most 512 bytes that move to or from the file in one transfer, and the
@@ -134,4 +135,5 @@ private:
     unsigned char buf_[putback + block + put_slack] {};
 };
 
+} // namespace TEXTSTREAM_WAY
 } // namespace textstream

@@ -4,6 +4,7 @@
 #include "textstream/stream.hpp"
 
 namespace textstream {
+inline namespace TEXTSTREAM_WAY {
 
 // Opening and closing, shared by the input and the output file stream.
 template <class Stream>
@@ -115,4 +116,5 @@ private:
     }
 };
 
+} // namespace TEXTSTREAM_WAY
 } // namespace textstream

@@ -4,6 +4,7 @@
 #include "textstream/filebuf.hpp"
 
 namespace textstream {
+inline namespace TEXTSTREAM_WAY {
 
 class ios {
 public:
@@ -55,4 +56,5 @@ protected:
     int state_ = goodbit;
 };
 
+} // namespace TEXTSTREAM_WAY
 } // namespace textstream

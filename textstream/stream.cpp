@@ -1,6 +1,7 @@
 #include "textstream/stream.hpp"
 
 namespace textstream {
+inline namespace TEXTSTREAM_WAY {
 
 int istream::get_slow() noexcept
 {
@@ -55,4 +56,5 @@ ostream& ostream::flush() noexcept
     return *this;
 }
 
+} // namespace TEXTSTREAM_WAY
 } // namespace textstream

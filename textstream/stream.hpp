@@ -4,6 +4,7 @@
 #include "textstream/ios.hpp"
 
 namespace textstream {
+inline namespace TEXTSTREAM_WAY {
 
 class istream : public ios {
 public:
@@ -65,4 +66,5 @@ private:
     ostream& put_slow(unsigned char c) noexcept;
 };
 
+} // namespace TEXTSTREAM_WAY
 } // namespace textstream

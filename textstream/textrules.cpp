@@ -1,6 +1,7 @@
 #include "textstream/textrules.hpp"
 
 namespace textstream {
+inline namespace TEXTSTREAM_WAY {
 
 #ifdef TEXTSTREAM_SSE2
 namespace {
@@ -82,4 +83,5 @@ std::size_t drop_cr(unsigned char* dst, const unsigned char* src, std::size_t n)
     return static_cast<std::size_t>(out - dst);
 }
 
+} // namespace TEXTSTREAM_WAY
 } // namespace textstream

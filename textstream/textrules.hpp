@@ -7,6 +7,7 @@
 #include <cstring>
 
 namespace textstream {
+inline namespace TEXTSTREAM_WAY {
 
 constexpr unsigned char CR = 0x0D;
 constexpr unsigned char LF = 0x0A;
@@ -157,7 +158,7 @@ inline unsigned char* put_swapped(unsigned char* out, const unsigned char* full,
     const auto step = [&out, &p](unsigned keep) noexcept {
         const __m128i v = load(p);
         if constexpr (swap_rules<From, To>::swaps && !look_ends_line)
-            store(out, swapped(v, From, To));
+            store(out, vectors::swapped(v, From, To));
         else
             store(out, v);
         __m128i hits = equal(v, CR);
@@ -240,4 +241,5 @@ inline unsigned char* put_swapped(unsigned char* out, const unsigned char* full,
     return out;
 }
 
+} // namespace TEXTSTREAM_WAY
 } // namespace textstream

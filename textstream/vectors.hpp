@@ -19,6 +19,18 @@
 #include "textstream/i386/strings.hpp"
 #endif
 
+// The way a unit of the stream layer is built names the namespace of its
+// types, whose layout follows from it (the room a step of the copy may run
+// past a buffer): units built another way fail to link together, rather
+// than share one type of two layouts.
+#if defined(TEXTSTREAM_AVX2)
+#define TEXTSTREAM_WAY with_avx2
+#elif defined(TEXTSTREAM_SSE2)
+#define TEXTSTREAM_WAY with_sse2
+#else
+#define TEXTSTREAM_WAY plain
+#endif
+
 #ifdef TEXTSTREAM_SSE2
 namespace textstream::vectors {
 
