@@ -77,7 +77,7 @@ else()
   # The merge driver and the merge tool for records kept in git, beside the
   # programs they run.
   install(PROGRAMS contrib/git-merge-record contrib/git-mergetool-record DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES README.md LICENSE doc/copyright ${doc}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES README.md doc/editors.md LICENSE doc/copyright ${doc}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 
 set(CPACK_PACKAGE_NAME fmconvert)
