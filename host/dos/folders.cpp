@@ -1,6 +1,7 @@
 // The folder of the edited text over DOS: named by the run, in TEMP, and
 // emptied by a search of its entries.
 #include "host/folders.hpp"
+#include "host/shared/drive_names.hpp"
 #include "host/environment.hpp"
 #include "host/dos/file_attributes.hpp"
 #include "host/shared/drawn_names.hpp"
@@ -170,6 +171,16 @@ file hold_edit(const file&, const char*, taking& how, unsigned long& holder) noe
 bool eight_three() noexcept
 {
     return true;
+}
+
+const char* base_name(const char* name) noexcept
+{
+    return base_after_drive(name);
+}
+
+char separator() noexcept
+{
+    return '\\';
 }
 
 } // namespace host

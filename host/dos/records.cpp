@@ -257,4 +257,10 @@ const char* disk_trouble() noexcept
     return words;
 }
 
+// A name leads to its file without links to follow.
+const char* final_name(const char* name) noexcept
+{
+    return name;
+}
+
 } // namespace host

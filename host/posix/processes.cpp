@@ -149,4 +149,10 @@ const char* shell_word(const char* name) noexcept
     return word;
 }
 
+// The editors read a text to its end, Ctrl-Z or not.
+bool editors_stop_at_ctrl_z() noexcept
+{
+    return false;
+}
+
 } // namespace host

@@ -1,6 +1,7 @@
 // The folder of the edited text over Win32: made in the user's folder for
 // temporary files, held open so that nothing can move it, and emptied.
 #include "host/folders.hpp"
+#include "host/shared/drive_names.hpp"
 #include "host/shared/drawn_names.hpp"
 #include "host/windows/wide_names.hpp"
 
@@ -228,6 +229,16 @@ file hold_edit(const file&, const char* name, taking& how, unsigned long& holder
 bool eight_three() noexcept
 {
     return false;
+}
+
+const char* base_name(const char* name) noexcept
+{
+    return base_after_drive(name);
+}
+
+char separator() noexcept
+{
+    return '\\';
 }
 
 } // namespace host

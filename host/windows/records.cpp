@@ -311,4 +311,10 @@ bool remove(const char* name) noexcept
     return w.get() != nullptr && ::DeleteFileW(w.get()) != 0;
 }
 
+// A name leads to its file without links to follow.
+const char* final_name(const char* name) noexcept
+{
+    return name;
+}
+
 } // namespace host

@@ -33,4 +33,16 @@ bool read_answer(char& c) noexcept
     return read && noted == 0;
 }
 
+// The terminal folds a long line itself.
+unsigned screen_width() noexcept
+{
+    return 0;
+}
+
+// A question is answered by a line.
+bool answers_take_one_key() noexcept
+{
+    return false;
+}
+
 } // namespace host
