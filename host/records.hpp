@@ -41,7 +41,7 @@ const char* full_name(const file& f, const char* name) noexcept;
 file open_text(const char* name) noexcept;
 
 // Opens an existing file for reading and writing, at its start, without
-// waiting.
+// waiting, and never through a symbolic link in the name's last part.
 file open_update(const char* name) noexcept;
 
 // Opens the file that name reaches and waits until no other run holds it,

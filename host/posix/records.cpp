@@ -77,7 +77,7 @@ file open_text(const char* name) noexcept
 
 file open_update(const char* name) noexcept
 {
-    file f = open_now(name, O_RDWR);
+    file f = open_now(name, O_RDWR | O_NOFOLLOW);
     return is_disk_file(f) ? std::move(f) : file();
 }
 

@@ -154,7 +154,8 @@ file open_text(const char* name) noexcept
 
 file open_update(const char* name) noexcept
 {
-    return open_disk_file(name, GENERIC_READ | GENERIC_WRITE, 0, FILE_ATTRIBUTE_READONLY);
+    return open_disk_file(name, GENERIC_READ | GENERIC_WRITE, FILE_FLAG_OPEN_REPARSE_POINT,
+                          FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
 // A lock of one byte far past any record's end, which every run of fmedit
