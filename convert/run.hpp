@@ -38,7 +38,7 @@ int finish(textstream::ifstream& source, textstream::ofstream& dest, char** argv
 template <unsigned char Look, unsigned char Put>
 int run(int argc, char** argv, const program& p) noexcept
 {
-    host::utf8_arguments(argc, argv);
+    host::start_program(argc, argv);
     check_arguments(argc, p);
     textstream::ifstream source;
     textstream::ofstream dest;

@@ -4,6 +4,7 @@
 #include "edit/options.hpp"
 #include "edit/say.hpp"
 #include "edit/show.hpp"
+#include "host/folders.hpp"
 #include "host/records.hpp"
 #include "host/stops.hpp"
 #include "textstream/console.hpp"
@@ -86,7 +87,7 @@ void report(const record_edit& r) noexcept
 // run: each record begun says what it left, and no other is begun.
 int run(int argc, char** argv, const convert::program& p) noexcept
 {
-    host::utf8_arguments(argc, argv);
+    host::start_program(argc, argv);
     const command_line line = read_command_line(argc, argv, p);
     static rules how;
     how.page = line.page;
@@ -103,6 +104,7 @@ int run(int argc, char** argv, const convert::program& p) noexcept
         return status;
     }
     host::catch_stops();
+    host::keep_made_files_private();
 
     const std::size_t n = line.count;
     const bool together = host::editors_take_several();

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "edit/scan.hpp"
-#include "host/host.hpp"
+#include "host/files.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "edit/message.hpp"
-#include "host/host.hpp"
+#include "host/files.hpp"
 
 namespace edit {
 

@@ -3,7 +3,7 @@
 // along.
 #pragma once
 
-#include "host/host.hpp"
+#include "host/files.hpp"
 
 namespace edit {
 

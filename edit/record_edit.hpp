@@ -8,7 +8,7 @@
 #include "edit/review.hpp"
 #include "edit/scan.hpp"
 #include "host/code_page.hpp"
-#include "host/host.hpp"
+#include "host/files.hpp"
 #include "host/processes.hpp"
 
 #include <cstdint>

@@ -1,9 +1,14 @@
 // The folder that the text of a record is edited in, and the names in it.
 #pragma once
 
-#include "host/host.hpp"
+#include "host/files.hpp"
 
 namespace host {
+
+// From here on every file and folder the run makes is its user's alone,
+// whatever the umask (on POSIX); the editor still starts with the umask
+// the user gave.
+void keep_made_files_private() noexcept;
 
 // The host's folder for temporary files: TMPDIR, else /tmp; on Windows
 // TMP, TEMP or the profile's; on DOS TEMP, else TMP, else the current

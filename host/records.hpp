@@ -4,7 +4,7 @@
 // the place of the old one, in one step or by writing into it.
 #pragma once
 
-#include "host/host.hpp"
+#include "host/files.hpp"
 
 namespace host {
 

@@ -8,8 +8,7 @@ namespace host {
 // From here on a hangup, a request to terminate, an interrupt or a quit
 // (on Windows Ctrl-C, Ctrl-Break and the closing of the console) ends
 // nothing by itself: it is noted, for stopped() to tell, so that the run
-// can leave everything whole first.  Files made from here on are the
-// user's alone, whatever the umask.
+// can leave everything whole first.
 void catch_stops() noexcept;
 
 // True once such a stop was noted.

@@ -1,7 +1,7 @@
 // The buffer of a text-mode file stream and the text rules of its file.
 #pragma once
 
-#include "host/host.hpp"
+#include "host/files.hpp"
 #include "textstream/textrules.hpp"
 
 #include <cstddef>

@@ -4,7 +4,7 @@
 // no permissions, and one canonical name for every spelling of a file's
 // path (the one its TRUENAME call gives), which is what tells two names of
 // one file apart from two files.
-#include "host/host.hpp"
+#include "host/files.hpp"
 #include "host/dos/opening.hpp"
 #include "host/dos/tables.hpp"
 
@@ -283,7 +283,7 @@ std::intptr_t std_error() noexcept
 
 // The command line is bytes in the code page of the machine, passed on as
 // typed.
-void utf8_arguments(int&, char**&) noexcept {}
+void start_program(int&, char**&) noexcept {}
 
 void exit(int status) noexcept
 {

@@ -80,6 +80,9 @@ void empty_folder(char* path, std::size_t n) noexcept
 } // namespace
 
 // In TEMP, else TMP, else the current folder.
+// DOS has one user.
+void keep_made_files_private() noexcept {}
+
 const char* temporary_folder() noexcept
 {
     // Looked up once: each look takes a copy from the pool that is never

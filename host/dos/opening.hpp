@@ -3,7 +3,7 @@
 // services' table, for the tests of identity and the NUL device.
 #pragma once
 
-#include "host/host.hpp"
+#include "host/files.hpp"
 
 namespace host::dos_files {
 

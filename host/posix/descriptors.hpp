@@ -2,13 +2,18 @@
 // with a file: open an existing one by its name, and reach its descriptor.
 #pragma once
 
-#include "host/host.hpp"
+#include "host/files.hpp"
 
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace host::posix {
+
+// What the file-size signal did before the program's start set it
+// aside: the editor gets it back.
+inline struct sigaction file_size_before;
 
 // The error of the last write that stopped short, until disk_trouble()
 // tells of it.

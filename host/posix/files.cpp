@@ -1,5 +1,5 @@
 // The host layer over POSIX.
-#include "host/host.hpp"
+#include "host/files.hpp"
 #include "host/posix/descriptors.hpp"
 
 #include <cerrno>
@@ -27,12 +27,8 @@ file open_read(const char* name) noexcept
     return posix::open_existing(name, O_RDONLY, st);
 }
 
-// The default action of SIGXFSZ ends the process without a word when a
-// write passes the file-size limit; ignored, the write fails with EFBIG and
-// the caller reports it like any other failed write.
 file open_write(const char* name, unsigned flags, int prot) noexcept
 {
-    ::signal(SIGXFSZ, SIG_IGN);
     int how = O_WRONLY | O_CLOEXEC | O_NOCTTY;
     if (flags & create)
         how |= O_CREAT;
@@ -133,7 +129,14 @@ std::intptr_t std_error() noexcept
 }
 
 // The command line is bytes already, passed on as the user typed them.
-void utf8_arguments(int&, char**&) noexcept {}
+// What the file-size signal did is kept for the editor.
+void start_program(int&, char**&) noexcept
+{
+    struct sigaction ignored = {};
+    ignored.sa_handler = SIG_IGN;
+    ::sigemptyset(&ignored.sa_mask);
+    ::sigaction(SIGXFSZ, &ignored, &posix::file_size_before);
+}
 
 void exit(int status) noexcept
 {

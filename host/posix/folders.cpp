@@ -2,6 +2,7 @@
 // emptied through its handle.
 #include "host/folders.hpp"
 #include "host/environment.hpp"
+#include "host/posix/stop_state.hpp"
 
 #include <cerrno>
 #include <cstdio>
@@ -48,6 +49,13 @@ void empty_folder(int at, int depth) noexcept
 }
 
 } // namespace
+
+mode_t posix::umask_before = 0;
+
+void keep_made_files_private() noexcept
+{
+    posix::umask_before = ::umask(077);
+}
 
 // TMPDIR names the folder for temporary files where it is set.
 const char* temporary_folder() noexcept

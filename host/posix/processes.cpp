@@ -1,6 +1,7 @@
 // The user's editor over POSIX: started as git starts it, with the
 // signals and the umask the user had, and waited for.
 #include "host/processes.hpp"
+#include "host/posix/descriptors.hpp"
 #include "host/posix/stop_state.hpp"
 
 #include <cerrno>

@@ -9,14 +9,10 @@
 namespace host::posix {
 
 // The stops caught, and what each was before, for the editor to start
-// with, as the umask was.
+// with, as it does with the umask that keep_made_files_private() found.
 inline constexpr int stops[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
 extern struct sigaction before[4];
 extern mode_t umask_before;
-
-// What the file size signal was, before the file layer set it aside: the
-// editor gets it back.
-extern struct sigaction file_size_before;
 
 // The last stop noted, 0 for none.
 extern volatile std::sig_atomic_t noted;

@@ -4,15 +4,12 @@
 #include "host/posix/stop_state.hpp"
 
 #include <csignal>
-#include <sys/stat.h>
 
 namespace host {
 
 namespace posix {
 
 struct sigaction before[4];
-mode_t umask_before = 0;
-struct sigaction file_size_before;
 volatile std::sig_atomic_t noted = 0;
 
 void note(int sig) noexcept
@@ -40,13 +37,11 @@ using namespace posix;
 // would have the system reap the editor before its status is known.
 void catch_stops() noexcept
 {
-    ::sigaction(SIGXFSZ, nullptr, &file_size_before);
     ::signal(SIGCHLD, SIG_DFL);
     for (int i = 0; i < 4; ++i)
         ::sigaction(stops[i], nullptr, &before[i]);
     for (int i = 0; i < 4; ++i)
         set_stop(i, note);
-    umask_before = ::umask(077);
 }
 
 bool stopped() noexcept

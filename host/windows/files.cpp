@@ -4,7 +4,7 @@
 // no byte is added or dropped below the stream layer.  Names travel through
 // the layers above as UTF-8 and become UTF-16 here; the command line is
 // taken as UTF-16 from the system and handed up as UTF-8.
-#include "host/host.hpp"
+#include "host/files.hpp"
 #include "host/windows/console_text.hpp"
 #include "host/windows/wide_names.hpp"
 
@@ -280,7 +280,7 @@ std::intptr_t std_error() noexcept
 // The arguments are split by the system's own rules for a command line and
 // kept, in one block, until the process ends.  Should that fail, the ones
 // the C runtime gave are left in place.
-void utf8_arguments(int& argc, char**& argv) noexcept
+void start_program(int& argc, char**& argv) noexcept
 {
     int count = 0;
     wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);

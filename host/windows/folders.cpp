@@ -53,6 +53,10 @@ void empty_folder(wchar_t* path, std::size_t n, std::size_t room) noexcept
 
 // Without the separator that GetTempPathW ends it with, but for a drive's
 // root.
+// A file or folder made takes the access list of the folder it is made
+// in, whatever this run does.
+void keep_made_files_private() noexcept {}
+
 const char* temporary_folder() noexcept
 {
     static const char* held = nullptr;

@@ -3,7 +3,7 @@
 // services of this host.
 #pragma once
 
-#include "host/host.hpp"
+#include "host/files.hpp"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN

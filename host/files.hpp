@@ -1,7 +1,6 @@
-// The host layer: the only code that calls the operating system.
-//
-// It offers the few file, console and process services the converters need,
-// with untranslated (binary) access to every file: the text rules belong to
+// The files of the host layer, the only code that calls the operating
+// system: the few file and console services every program needs, with
+// untranslated (binary) access to every file; the text rules belong to
 // the stream layer above.  Each host family implements it in a folder of
 // its own below this one (posix/, windows/, dos/); nothing host-specific
 // is visible from here.
@@ -113,11 +112,15 @@ bool is_standard_output(const file& f) noexcept;
 std::intptr_t std_output() noexcept;
 std::intptr_t std_error() noexcept;
 
-// Makes argc and argv the program's arguments as UTF-8, where the host keeps
-// its command line in another form; names are passed on in UTF-8 from here
-// up.  A character that UTF-8 cannot hold (half of a UTF-16 pair) is kept
-// in a form that no open accepts, so that such a name fails to open.
-void utf8_arguments(int& argc, char**& argv) noexcept;
+// The start of every program, before anything else: argc and argv made its
+// arguments as UTF-8, where the host keeps its command line in another
+// form (names are passed on in UTF-8 from here up; a character that UTF-8
+// cannot hold, half of a UTF-16 pair, is kept in a form that no open
+// accepts, so that such a name fails to open); and on POSIX a write past
+// the file-size limit made to fail with EFBIG, which the writer reports
+// like any other failed write, where the signal's default would end the
+// process without a word.
+void start_program(int& argc, char**& argv) noexcept;
 
 // Ends the process with the given status, after the exit handlers ran.
 [[noreturn]] void exit(int status) noexcept;
