@@ -25,14 +25,16 @@ using textstream::ios;
 namespace {
 
 // True when a new file can be made beside the record, as its new record
-// will be: a folder that may not be written, or a disk that is
-// write-protected, is found out before anything is edited.
-bool can_write_beside(const record_edit& r) noexcept
+// will be, and removed again: a folder that may not be written, or a disk
+// that is write-protected, is found out before anything is edited, and so
+// is one where files may be made but not removed, which would keep every
+// new record it held beside the record.
+bool can_write_beside(record_edit& r) noexcept
 {
     if (!host::open_write(r.name.fresh, host::create | host::exclusive, 0600).is_open())
         return false;
-    host::remove(r.name.fresh);
-    return true;
+    remove_beside(r, r.name.fresh);
+    return r.left_beside == nullptr;
 }
 
 } // namespace

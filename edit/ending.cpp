@@ -21,7 +21,7 @@ bool ended(record_edit& r) noexcept
     r.taken = host::file();
     const bool kept = r.holds_edit();
     if (r.name.folder != nullptr && (r.progress == stage::in_place || (!kept && !r.resumed)))
-        host::remove_folder(r.folder, r.name.folder);
+        remove_text_folder(r);
     // What was joined or merged beside the text is made again by any run
     // that goes on with it.
     for (const char* name : {r.name.joined, r.name.theirs, r.name.merged, r.name.again}) {
@@ -29,13 +29,34 @@ bool ended(record_edit& r) noexcept
             host::remove(name);
     }
     if (r.progress == stage::fresh_begun)
-        host::remove(r.name.fresh);
+        remove_beside(r, r.name.fresh);
     r.folder = host::file();
     r.end = r.progress == stage::in_place      ? ends::written_but
             : r.progress == stage::fresh_whole ? ends::at_risk
             : kept                             ? ends::kept
                                                : ends::not_edited;
+    say_left_over(r);
     return false;
+}
+
+void remove_beside(record_edit& r, const char* name) noexcept
+{
+    if (!host::remove(name))
+        r.left_beside = name;
+}
+
+void remove_text_folder(record_edit& r) noexcept
+{
+    r.folder_left = !host::remove_folder(r.folder, r.name.folder);
+}
+
+void say_left_over(const record_edit& r) noexcept
+{
+    if (r.left_beside != nullptr)
+        say_line({"Cannot remove file ", r.left_beside, ", which fmedit made beside record file ", r.name.record});
+    if (r.folder_left)
+        say_line({"Cannot remove the folder ", r.name.folder, ", which fmedit made for the text of record file ",
+                  r.name.record});
 }
 
 bool fail(record_edit& r, std::initializer_list<const char*> parts) noexcept

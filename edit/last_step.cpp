@@ -91,7 +91,7 @@ step still_as_shown(record_edit& r, const host::file& record) noexcept
     if (r.fresh_file.is_open())
         host::close(r.fresh_file);
     if (r.progress == stage::fresh_begun)
-        host::remove(r.name.fresh);
+        remove_beside(r, r.name.fresh);
     r.progress = stage::edited;
     return step::writer_met;
 }
@@ -127,7 +127,7 @@ step write_in_place(record_edit& r) noexcept
     host::close(r.fresh_file);
     if (!ok)
         return stop_here(damaged(r));
-    host::remove(r.name.fresh);
+    remove_beside(r, r.name.fresh);
     r.progress = stage::in_place;
     return step::go_on;
 }
@@ -292,8 +292,9 @@ void finish(record_edit& r) noexcept
             return;
     }
     r.taken = host::file();
-    host::remove_folder(r.folder, r.name.folder);
+    remove_text_folder(r);
     r.end = same ? ends::unchanged : ends::written;
+    say_left_over(r);
 }
 
 } // namespace edit

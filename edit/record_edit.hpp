@@ -79,6 +79,8 @@ struct record_edit {
     bool folder_lost = false;       // whether the text's folder was moved: nothing is done there
     stage progress = stage::opened;
     ends end = ends::pending;
+    const char* left_beside = nullptr; // a file made beside the record that could not be removed
+    bool folder_left = false;          // whether the text's folder, its edit done with, could not be removed
 
     // Whether the text may hold an edit to keep, and the record is not yet
     // written.
@@ -134,6 +136,18 @@ enum class taking_in { taken, unread, unwritten };
 // stays is what the record's progress says.  False, for the caller to
 // return.
 bool ended(record_edit& r) noexcept;
+
+// Removes the file name, which the edit made beside the record; one that
+// stays is named as the edit ends.
+void remove_beside(record_edit& r, const char* name) noexcept;
+
+// Removes the text's folder, done with, with everything in it; one that
+// stays is named as the edit ends.
+void remove_text_folder(record_edit& r) noexcept;
+
+// Names what the edit made and could not remove, a file beside the record
+// or the text's folder, once the edit has ended.
+void say_left_over(const record_edit& r) noexcept;
 
 // A failure's message: what failed, in the parts given, what the host said
 // of the disk meanwhile, if anything, and, once there is an edit to keep,

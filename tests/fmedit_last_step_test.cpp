@@ -34,6 +34,7 @@ struct last_step_case {
     const std::string* fresh;  // what the new record beside it holds; nullptr: it is gone
     const std::string* aside;  // what the old record beside it holds; nullptr: it is gone
     bool text_kept;
+    int status;
 };
 
 CASE_TABLE(LastStep, last_step_case);
@@ -50,14 +51,19 @@ TEST_P(LastStep, LeavesWhatItSays)
     start_options how;
     how.environment = {std::string("FMEDIT_SEAM=") + c.seam};
     outcome o = run(dir, seamed, {dir / "rec"}, edit_options(dir, editor, how));
-    // The text's folder, the one folder in the folder for temporary files
-    // where the text is kept.
+    // The name of the text's folder: the one folder in the folder for
+    // temporary files where the text is kept, and the stem of the names of
+    // the records beside the record.
     std::string folder = "(none)";
     for (const auto& entry : std::filesystem::directory_iterator(host_path(dir / "tmp")))
         folder = entry.path().filename().u8string();
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        if (entry.path().extension() == ".new" || entry.path().extension() == ".old")
+            folder = entry.path().stem().u8string();
+    }
     const left_names n{dir / "rec", (host_path(dir / "tmp") / host_path(folder) / "rec.txt").u8string(), dir / (folder + ".new"), dir / (folder + ".old")};
     EXPECT_EQ(o.err, c.message(n));
-    EXPECT_EQ(o.status, c.text_kept || c.fresh != nullptr ? 255 : 0);
+    EXPECT_EQ(o.status, c.status);
     for (const auto& [name, bytes] : {std::pair{n.record, c.record}, {n.fresh, c.fresh}, {n.aside, c.aside}}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(exists(name) ? read_file(name) : "(none)", bytes != nullptr ? *bytes : "(none)");
@@ -66,7 +72,7 @@ TEST_P(LastStep, LeavesWhatItSays)
     if (c.text_kept) {
         EXPECT_EQ(read_file(n.text), "A\r\nB\xfd" "D\r\n");
     }
-    EXPECT_EQ(nothing_left(dir), !c.text_kept && c.fresh == nullptr);
+    EXPECT_EQ(nothing_left(dir), !c.text_kept);
 }
 
 std::string hold_failed(const left_names& n)
@@ -91,12 +97,19 @@ std::string writer_met(const left_names& n)
     return "";
 }
 
+[[maybe_unused]] std::string new_record_left(const left_names& n)
+{
+    return "Cannot remove file " + n.fresh + ", which fmedit made beside record file " + n.record + "\r\n";
+}
+
 const last_step_case outcomes[] = {
-    {"HoldFailed", "hold", false, hold_failed, &old_record, nullptr, nullptr, true},
-    {"WriterMetWithoutTerminal", "none", true, writer_met, &other_record, nullptr, nullptr, true},
+    {"HoldFailed", "hold", false, hold_failed, &old_record, nullptr, nullptr, true, 255},
+    {"WriterMetWithoutTerminal", "none", true, writer_met, &other_record, nullptr, nullptr, true, 255},
 #ifdef _WIN32
-    {"NotInPlace", "aside", false, not_in_place, &empty_file, &new_record, &old_record, true},
-    {"ReplaceRefusedWritesOver", "no-replace", false, nothing_said, &new_record, nullptr, nullptr, false},
+    {"NotInPlace", "aside", false, not_in_place, &empty_file, &new_record, &old_record, true, 255},
+    {"ReplaceRefusedWritesOver", "no-replace", false, nothing_said, &new_record, nullptr, nullptr, false, 0},
+    // Written all the same: the record is whole.
+    {"NewRecordNotRemoved", "no-replace-held", false, new_record_left, &new_record, &new_record, nullptr, false, 0},
 #endif
 };
 

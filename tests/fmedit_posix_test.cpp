@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -142,6 +144,43 @@ TEST(Record, ThroughASymbolicLinkTheLinkStays)
     EXPECT_EQ(read_file(dir / "real/rec"), "A\xfe" "C");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(host_path(dir / "real")),
                             std::filesystem::directory_iterator()), 1);
+}
+
+// A folder where files may be made but not removed (append-only) would
+// keep every new record made in it beside the record: the record is
+// refused before the editor runs, and the empty file that found it out is
+// named.
+TEST(Record, InAFolderThatKeepsWhatIsMadeInItIsRefused)
+{
+    temp_dir dir;
+    const std::string folder = dir / "kept";
+    std::filesystem::create_directory(host_path(folder));
+    write_file(folder + "/rec", "ID\xfe" "CITY");
+    const int held = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(held, 0);
+    int flags = 0;
+    const bool kept = ::ioctl(held, FS_IOC_GETFLAGS, &flags) == 0 &&
+                      (flags |= FS_APPEND_FL, ::ioctl(held, FS_IOC_SETFLAGS, &flags) == 0);
+    if (!kept) {
+        ::close(held);
+        GTEST_SKIP() << "no append-only folder here: " << std::strerror(errno);
+    }
+    outcome o = edit(dir, {folder + "/rec"}, script(dir, "editor", "touch " + (dir / "ran") + "\n"));
+    flags &= ~FS_APPEND_FL;
+    ::ioctl(held, FS_IOC_SETFLAGS, &flags);
+    ::close(held);
+    std::string left = "(none)";
+    for (const auto& entry : std::filesystem::directory_iterator(host_path(folder))) {
+        if (entry.path().filename() != "rec")
+            left = entry.path().u8string();
+    }
+    EXPECT_EQ(o.status, 255);
+    EXPECT_EQ(o.err, "Cannot write a new record file beside " + folder + "/rec\r\nCannot remove file " + left +
+                         ", which fmedit made beside record file " + folder + "/rec\r\n");
+    EXPECT_EQ(read_file(left), "");
+    EXPECT_EQ(read_file(folder + "/rec"), "ID\xfe" "CITY");
+    EXPECT_FALSE(std::filesystem::exists(host_path(dir / "ran")));
+    EXPECT_TRUE(nothing_left(dir));
 }
 
 // A record whose folder may not be written cannot be written anew beside

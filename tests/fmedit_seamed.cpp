@@ -46,6 +46,14 @@ BOOL WINAPI no_replace(LPCWSTR, LPCWSTR, LPCWSTR, DWORD, LPVOID, LPVOID)
     return FALSE;
 }
 
+// The same, with the new record held open by another program that lets
+// it be read but not removed, until the process ends.
+BOOL WINAPI no_replace_held(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD flags, LPVOID, LPVOID)
+{
+    ::CreateFileW(replacement, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return no_replace(replaced, replacement, backup, flags, nullptr, nullptr);
+}
+
 bool put_in(const char* seam)
 {
     if (std::strcmp(seam, "hold") == 0)
@@ -54,6 +62,8 @@ bool put_in(const char* seam)
         host::win32::replace_file = half_replace;
     else if (std::strcmp(seam, "no-replace") == 0)
         host::win32::replace_file = no_replace;
+    else if (std::strcmp(seam, "no-replace-held") == 0)
+        host::win32::replace_file = no_replace_held;
     else
         return std::strcmp(seam, "none") == 0;
     return true;
