@@ -33,8 +33,8 @@ bool can_write_beside(record_edit& r) noexcept
 {
     if (!host::open_write(r.name.fresh, host::create | host::exclusive, 0600).is_open())
         return false;
-    remove_beside(r, r.name.fresh);
-    return r.left_beside == nullptr;
+    remove_fresh(r);
+    return !r.fresh_left;
 }
 
 } // namespace

@@ -29,7 +29,7 @@ bool ended(record_edit& r) noexcept
             host::remove(name);
     }
     if (r.progress == stage::fresh_begun)
-        remove_beside(r, r.name.fresh);
+        remove_fresh(r);
     r.folder = host::file();
     r.end = r.progress == stage::in_place      ? ends::written_but
             : r.progress == stage::fresh_whole ? ends::at_risk
@@ -39,10 +39,9 @@ bool ended(record_edit& r) noexcept
     return false;
 }
 
-void remove_beside(record_edit& r, const char* name) noexcept
+void remove_fresh(record_edit& r) noexcept
 {
-    if (!host::remove(name))
-        r.left_beside = name;
+    r.fresh_left = !host::remove(r.name.fresh);
 }
 
 void remove_text_folder(record_edit& r) noexcept
@@ -52,11 +51,11 @@ void remove_text_folder(record_edit& r) noexcept
 
 void say_left_over(const record_edit& r) noexcept
 {
-    if (r.left_beside != nullptr)
-        say_line({"Cannot remove file ", r.left_beside, ", which fmedit made beside record file ", r.name.record});
-    if (r.folder_left)
-        say_line({"Cannot remove the folder ", r.name.folder, ", which fmedit made for the text of record file ",
-                  r.name.record});
+    const char* left = r.fresh_left ? r.name.fresh : nullptr;
+    for (int i = 0; i < 2; ++i, left = r.folder_left ? r.name.folder : nullptr) {
+        if (left != nullptr)
+            say_line({"Cannot remove ", left, ", which fmedit made for record file ", r.name.record});
+    }
 }
 
 bool fail(record_edit& r, std::initializer_list<const char*> parts) noexcept

@@ -91,7 +91,7 @@ step still_as_shown(record_edit& r, const host::file& record) noexcept
     if (r.fresh_file.is_open())
         host::close(r.fresh_file);
     if (r.progress == stage::fresh_begun)
-        remove_beside(r, r.name.fresh);
+        remove_fresh(r);
     r.progress = stage::edited;
     return step::writer_met;
 }
@@ -127,7 +127,7 @@ step write_in_place(record_edit& r) noexcept
     host::close(r.fresh_file);
     if (!ok)
         return stop_here(damaged(r));
-    remove_beside(r, r.name.fresh);
+    remove_fresh(r);
     r.progress = stage::in_place;
     return step::go_on;
 }

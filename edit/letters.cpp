@@ -3,7 +3,7 @@
 #include "convert/copy.hpp"
 #include "edit/utf8.hpp"
 #include "host/code_page.hpp"
-#include "textstream/vectors.hpp"
+#include "textstream/textrules.hpp"
 
 #include <cstdlib>
 #include <cstring>
@@ -19,32 +19,6 @@ using convert::FIELD_MARK;
 using convert::RECORD_MARK;
 constexpr char32_t BYTE_ORDER_MARK = 0xFEFF;
 constexpr std::size_t characters_below_u10000 = 0x10000;
-
-// Copies the bytes from p on, n at most, below 0x80 but for LF, to q: the
-// characters that are their own byte both ways, in every code page and
-// set, which go as they are; returns their count.  Sixteen bytes a step,
-// found and stored together: p and q are the areas of two streams, which
-// have room past their ends for a step that runs over.
-std::size_t ascii_copy(unsigned char* q, const unsigned char* p, std::size_t n) noexcept
-{
-    std::size_t i = 0;
-#ifdef TEXTSTREAM_SSE2
-    using namespace textstream::vectors;
-    static_assert(textstream::put_slack >= 16, "a step may run past the end by sixteen bytes");
-    for (; i < n; i += 16) {
-        const __m128i v = load(p + i);
-        store(q + i, v);
-        const unsigned stop = static_cast<unsigned>(_mm_movemask_epi8(v)) | matches(v, LF);
-        if (stop != 0)
-            return i + lowest(stop) < n ? i + lowest(stop) : n;
-    }
-    return n;
-#else
-    for (; i < n && p[i] < 0x80 && p[i] != LF; ++i)
-        q[i] = p[i];
-    return i;
-#endif
-}
 
 } // namespace
 
@@ -150,7 +124,7 @@ taken code_page::show(textstream::ifstream& record, textstream::ofstream& text) 
         while (p != in.egptr() && out.epptr() - q >= 4 && t_->as_shown[*p].length != 0) {
             const auto got = static_cast<std::size_t>(in.egptr() - p);
             const auto room = static_cast<std::size_t>(out.epptr() - q);
-            const std::size_t same = ascii_copy(q, p, got < room ? got : room);
+            const std::size_t same = textstream::copy_ascii(q, p, got < room ? got : room);
             p += same;
             q += same;
             if (same != 0 && (p == in.egptr() || out.epptr() - q < 4 || t_->as_shown[*p].length == 0))
@@ -263,7 +237,7 @@ const unsigned char* code_page::run(const unsigned char* p, const unsigned char*
                                     unsigned long& lines) const noexcept
 {
     while (p != end) {
-        const std::size_t same = ascii_copy(q, p, static_cast<std::size_t>(end - p));
+        const std::size_t same = textstream::copy_ascii(q, p, static_cast<std::size_t>(end - p));
         p += same;
         q += same;
         if (p == end)

@@ -37,7 +37,7 @@ struct rules {
 
 // How a record's edit ended, as the run's last lines tell it; pending
 // while it goes on.
-enum class ends { pending, written, unchanged, kept, at_risk, written_but, not_edited };
+enum class ends : unsigned char { pending, written, unchanged, kept, at_risk, written_but, not_edited };
 
 // How far a record's edit has come, in order.  What an ending leaves on
 // the disk, and what its message adds, follow from it alone: before the
@@ -48,7 +48,7 @@ enum class ends { pending, written, unchanged, kept, at_risk, written_but, not_e
 // finishes it; a new record begun beside the record goes, unless its bytes
 // are the only whole new ones (the record may be damaged, or not in its
 // place); once the new record is in place, the folder goes.
-enum class stage {
+enum class stage : unsigned char {
     opened,      // the record is open, and nothing is made yet
     shown,       // its text is shown in the private folder, and holds no edit
     edited,      // the text may hold an edit, which is kept
@@ -77,10 +77,10 @@ struct record_edit {
                                     // (an earlier run kept it, or another writer's change is merged into it)
     bool markers_refused = false;   // whether a marker line refuses its text
     bool folder_lost = false;       // whether the text's folder was moved: nothing is done there
+    bool fresh_left = false;        // whether a new record made beside the record could not be removed
+    bool folder_left = false;       // whether the text's folder, its edit done with, could not be removed
     stage progress = stage::opened;
     ends end = ends::pending;
-    const char* left_beside = nullptr; // a file made beside the record that could not be removed
-    bool folder_left = false;          // whether the text's folder, its edit done with, could not be removed
 
     // Whether the text may hold an edit to keep, and the record is not yet
     // written.
@@ -137,16 +137,16 @@ enum class taking_in { taken, unread, unwritten };
 // return.
 bool ended(record_edit& r) noexcept;
 
-// Removes the file name, which the edit made beside the record; one that
+// Removes the new record that the edit made beside the record; one that
 // stays is named as the edit ends.
-void remove_beside(record_edit& r, const char* name) noexcept;
+void remove_fresh(record_edit& r) noexcept;
 
 // Removes the text's folder, done with, with everything in it; one that
 // stays is named as the edit ends.
 void remove_text_folder(record_edit& r) noexcept;
 
-// Names what the edit made and could not remove, a file beside the record
-// or the text's folder, once the edit has ended.
+// Names what the edit made and could not remove, a new record beside the
+// record or the text's folder, once the edit has ended.
 void say_left_over(const record_edit& r) noexcept;
 
 // A failure's message: what failed, in the parts given, what the host said

@@ -2,7 +2,7 @@
 
 #include "convert/copy.hpp"
 #include "textstream/textrules.hpp"
-#include "textstream/vectors.hpp"
+#include "vectors/x86.hpp"
 
 namespace edit {
 
@@ -34,11 +34,11 @@ std::size_t plain_bytes(const unsigned char* p, std::size_t n, std::size_t& line
         return p[i] >= 0xC2 && p[i] <= 0xDF && i + 1 < n && (p[i + 1] & 0xC0) == 0x80;
     };
     std::size_t i = 0;
-#ifdef TEXTSTREAM_SSE2
+#ifdef VECTORS_SSE2
     // Sixteen bytes a step: the sign bits are the bytes from 0x80 up, one
     // signed compare finds those and the controls; the LFs are summed a
     // step at a time, eight to a lane.
-    using namespace textstream::vectors;
+    using namespace vectors;
     const __m128i ones = _mm_set1_epi8(1);
     __m128i summed = _mm_setzero_si128();
     std::size_t before = 0;

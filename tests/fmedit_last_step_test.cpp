@@ -99,7 +99,7 @@ std::string writer_met(const left_names& n)
 
 [[maybe_unused]] std::string new_record_left(const left_names& n)
 {
-    return "Cannot remove file " + n.fresh + ", which fmedit made beside record file " + n.record + "\r\n";
+    return "Cannot remove " + n.fresh + ", which fmedit made for record file " + n.record + "\r\n";
 }
 
 const last_step_case outcomes[] = {

@@ -175,8 +175,8 @@ TEST(Record, InAFolderThatKeepsWhatIsMadeInItIsRefused)
             left = entry.path().u8string();
     }
     EXPECT_EQ(o.status, 255);
-    EXPECT_EQ(o.err, "Cannot write a new record file beside " + folder + "/rec\r\nCannot remove file " + left +
-                         ", which fmedit made beside record file " + folder + "/rec\r\n");
+    EXPECT_EQ(o.err, "Cannot write a new record file beside " + folder + "/rec\r\nCannot remove " + left +
+                         ", which fmedit made for record file " + folder + "/rec\r\n");
     EXPECT_EQ(read_file(left), "");
     EXPECT_EQ(read_file(folder + "/rec"), "ID\xfe" "CITY");
     EXPECT_FALSE(std::filesystem::exists(host_path(dir / "ran")));

@@ -3,7 +3,7 @@
 namespace textstream {
 inline namespace TEXTSTREAM_WAY {
 
-#ifdef TEXTSTREAM_SSE2
+#ifdef VECTORS_SSE2
 namespace {
 
 using namespace vectors;
@@ -65,7 +65,7 @@ std::size_t drop_cr(unsigned char* dst, const unsigned char* src, std::size_t n)
     const unsigned char* p = src;
     const unsigned char* const end = src + n;
     unsigned char* out = dst;
-#ifdef TEXTSTREAM_SSE2
+#ifdef VECTORS_SSE2
     drop_cr_groups<group32>(out, p, end);
     drop_cr_groups<group16>(out, p, end);
     for (; p < end; ++p) {

@@ -1,38 +1,24 @@
-// Which way the copy and the text rules find the bytes that matter: with
-// SSE2, sixteen bytes a step, where the target has it (every x86-64) and
-// the build does not ask for the plain way (FMCONVERT_NO_VECTORS), and
-// thirty-two a step where the processor found at start-up has AVX2 (unless
-// the build says FMCONVERT_NO_AVX2); else a scan with the string
-// instructions of the i386, or a loop.
+// The vector registers of the x86 that a unit may use: SSE2, sixteen bytes
+// a step, where the target has it (every x86-64) and the build does not
+// ask for the plain way (FMCONVERT_NO_VECTORS); and AVX2, thirty-two a
+// step, for code that asks the processor found at start-up (unless the
+// build says FMCONVERT_NO_AVX2).  With them, the few steps that every
+// scan here is made of.
 #pragma once
 
 #if (defined(__SSE2__) || defined(_M_X64)) && !defined(FMCONVERT_NO_VECTORS)
 #include <emmintrin.h>
-#define TEXTSTREAM_SSE2 1
+#define VECTORS_SSE2 1
 #if defined(__GNUC__) && defined(__x86_64__) && !defined(FMCONVERT_NO_AVX2)
 #include <cpuid.h>
 #include <immintrin.h>
-#define TEXTSTREAM_AVX2 1
-#define TEXTSTREAM_AVX2_CODE __attribute__((target("avx2,bmi")))
+#define VECTORS_AVX2 1
+#define VECTORS_AVX2_CODE __attribute__((target("avx2,bmi")))
 #endif
-#else
-#include "textstream/i386/strings.hpp"
 #endif
 
-// The way a unit of the stream layer is built names the namespace of its
-// types, whose layout follows from it (the room a step of the copy may run
-// past a buffer): units built another way fail to link together, rather
-// than share one type of two layouts.
-#if defined(TEXTSTREAM_AVX2)
-#define TEXTSTREAM_WAY with_avx2
-#elif defined(TEXTSTREAM_SSE2)
-#define TEXTSTREAM_WAY with_sse2
-#else
-#define TEXTSTREAM_WAY plain
-#endif
-
-#ifdef TEXTSTREAM_SSE2
-namespace textstream::vectors {
+#ifdef VECTORS_SSE2
+namespace vectors {
 
 inline __m128i load(const unsigned char* p) noexcept
 {
@@ -76,7 +62,7 @@ inline unsigned lowest(unsigned mask) noexcept
 #endif
 }
 
-#ifdef TEXTSTREAM_AVX2
+#ifdef VECTORS_AVX2
 // Whether the processor has AVX2, and BMI1, which every processor with AVX2
 // has had, and the system keeps the wide registers: asked the first time,
 // with three questions of the processor (each a trip to the hypervisor in
@@ -98,26 +84,26 @@ inline bool avx2() noexcept
     return known != 0;
 }
 
-TEXTSTREAM_AVX2_CODE inline __m256i load32(const unsigned char* p) noexcept
+VECTORS_AVX2_CODE inline __m256i load32(const unsigned char* p) noexcept
 {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-TEXTSTREAM_AVX2_CODE inline void store32(unsigned char* p, __m256i v) noexcept
+VECTORS_AVX2_CODE inline void store32(unsigned char* p, __m256i v) noexcept
 {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
 }
 
-TEXTSTREAM_AVX2_CODE inline __m256i equal32(__m256i v, unsigned char b) noexcept
+VECTORS_AVX2_CODE inline __m256i equal32(__m256i v, unsigned char b) noexcept
 {
     return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(b)));
 }
 
-TEXTSTREAM_AVX2_CODE inline __m256i swapped32(__m256i v, unsigned char from, unsigned char to) noexcept
+VECTORS_AVX2_CODE inline __m256i swapped32(__m256i v, unsigned char from, unsigned char to) noexcept
 {
     return _mm256_xor_si256(v, _mm256_and_si256(equal32(v, from), _mm256_set1_epi8(static_cast<char>(from ^ to))));
 }
 #endif
 
-} // namespace textstream::vectors
+} // namespace vectors
 #endif
