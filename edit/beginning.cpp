@@ -290,6 +290,40 @@ const char* folder_of(const char* text) noexcept
     return folder;
 }
 
+// The kept folder that the user named, taken as this run's own only where
+// it is the folder that this run would have made in the host's folder
+// for temporary files under its name: its name there, held until the
+// process ends, or nullptr.  From then on every file in it is reached
+// through the folder for temporary files, as a run that made it reaches
+// its own, never through a name the user gave, which may pass through
+// folders of others.  The name the user gave must lead to that folder
+// (the same file, where the host tells one; else the same name in full).
+const char* take_kept_folder(const char* named, host::file& held) noexcept
+{
+    const char* base = host::base_name(named);
+    const char* temporary = host::temporary_folder();
+    const std::size_t t = std::strlen(temporary), b = std::strlen(base);
+    auto* own = static_cast<char*>(std::malloc(t + b + 2));
+    if (own == nullptr)
+        return nullptr;
+    std::memcpy(own, temporary, t);
+    own[t] = host::separator();
+    std::memcpy(own + t + 1, base, b + 1);
+    host::file given;
+    if (*named == '\0' || host::take_private_folder(named, "fmedit", given) == nullptr ||
+        host::take_private_folder(own, "fmedit", held) == nullptr)
+        return nullptr;
+    host::identity named_one, own_one;
+    if (host::identify(given, named_one) && host::identify(held, own_one))
+        return std::strcmp(named_one.mark, own_one.mark) == 0 ? own : nullptr;
+    const char* first = host::full_name(given, named);
+    const char* second = host::full_name(held, own);
+    const bool same = first != nullptr && second != nullptr && std::strcmp(first, second) == 0;
+    std::free(const_cast<char*>(second));
+    std::free(const_cast<char*>(first));
+    return same ? own : nullptr;
+}
+
 // A code page as the user names it: its number, or none for the record's
 // bytes, in room.
 const char* page_name(unsigned page, char (&room)[6]) noexcept
@@ -312,8 +346,7 @@ bool resume(record_edit& r, const char* text, const host::file& record) noexcept
     const unsigned asked = r.how->page;
     const char* named = folder_of(text);
     r.name.folder = named;
-    const char* folder =
-        named != nullptr && *named != '\0' ? host::take_private_folder(named, "fmedit", r.folder) : nullptr;
+    const char* folder = named != nullptr ? take_kept_folder(named, r.folder) : nullptr;
     kept_for kept;
     if (folder == nullptr || !make_names(r.name, r.name.record, folder, record) || !host::open_text(text).is_open() ||
         !read_settings(r, kept) ||

@@ -302,16 +302,35 @@ TEST(Resume, OnlyFromAFolderOfThisUsersAlone)
     const struct {
         const char* name;
         bool needs_root;
-        void (*spoil)(const std::string& folder, const std::string& link);
+        // Spoils the kept folder, with elsewhere a free name beside the
+        // folder for temporary files; the folder as it is named after.
+        std::string (*spoil)(const std::string& folder, const std::string& elsewhere);
     } cases[] = {
-        {"OthersMayEnter", false, [](const std::string& folder, const std::string&) { ::chmod(folder.c_str(), 0755); }},
+        {"OthersMayEnter", false,
+         [](const std::string& folder, const std::string&) {
+             ::chmod(folder.c_str(), 0755);
+             return folder;
+         }},
         {"ALinkToIt", false,
-         [](const std::string& folder, const std::string& link) {
-             std::filesystem::rename(host_path(folder), host_path(link));
-             std::filesystem::create_directory_symlink(host_path(link), host_path(folder));
+         [](const std::string& folder, const std::string& elsewhere) {
+             std::filesystem::rename(host_path(folder), host_path(elsewhere));
+             std::filesystem::create_directory_symlink(host_path(elsewhere), host_path(folder));
+             return folder;
          }},
         {"AnotherUsers", true,
-         [](const std::string& folder, const std::string&) { (void)::chown(folder.c_str(), 65534, 65534); }},
+         [](const std::string& folder, const std::string&) {
+             (void)::chown(folder.c_str(), 65534, 65534);
+             return folder;
+         }},
+        // Whole, but outside the folder for temporary files, under its own
+        // name: the folders it is reached through may be others'.
+        {"MovedElsewhere", false,
+         [](const std::string& folder, const std::string& elsewhere) {
+             std::filesystem::create_directory(host_path(elsewhere));
+             const std::string moved = elsewhere + "/" + host_path(folder).filename().u8string();
+             std::filesystem::rename(host_path(folder), host_path(moved));
+             return moved;
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -325,13 +344,13 @@ TEST(Resume, OnlyFromAFolderOfThisUsersAlone)
         const std::string text = kept_text(o.err);
         ASSERT_EQ(o.status, 255) << o.err;
         const std::string folder = host_path(text).parent_path().u8string();
-        c.spoil(folder, dir / "elsewhere");
+        const std::string spoilt = c.spoil(folder, dir / "elsewhere") + "/" + host_path(text).filename().u8string();
         write_file(dir / "edited", "ID\r\nB\r\n");
-        o = edit(dir, {"--resume", text, record}, editor_command(dir, 0, true));
+        o = edit(dir, {"--resume", spoilt, record}, editor_command(dir, 0, true));
         EXPECT_EQ(o.status, 255);
-        EXPECT_EQ(o.err, "Text file " + text + " is no edit of record file " + record + " that fmedit kept\r\n");
+        EXPECT_EQ(o.err, "Text file " + spoilt + " is no edit of record file " + record + " that fmedit kept\r\n");
         EXPECT_EQ(read_file(record), "ID\xfe" "A");
-        EXPECT_EQ(read_file(text), "ID\r\nB\x1a\r\n");
+        EXPECT_EQ(read_file(spoilt), "ID\r\nB\x1a\r\n");
     }
 }
 

@@ -159,25 +159,28 @@ bool folder_in_place(const file& held, const char* name) noexcept
     return same;
 }
 
-// The folder is let go first: a held folder cannot be removed.  It kept
-// its name while it was held.
+// The folder is emptied while it is held, and so cannot be moved, nor
+// another put in its place under its name (a junction that leads
+// elsewhere); it is let go only to be removed itself, which a held folder
+// cannot be, and which removes a link put there meanwhile as the link.
 bool remove_folder(file& held, const char* name) noexcept
 {
+    wchar_t* folder = widen(name);
+    const bool in_place = folder != nullptr && folder_in_place(held, name);
+    if (in_place) {
+        const std::size_t n = std::wcslen(folder);
+        // Room for names of MAX_PATH characters, a few folders deep.
+        const std::size_t room = n + 8 * (MAX_PATH + 1) + 3;
+        auto* path = static_cast<wchar_t*>(std::malloc(room * sizeof(wchar_t)));
+        if (path != nullptr) {
+            std::wmemcpy(path, folder, n + 1);
+            empty_folder(path, n, room);
+            std::free(path);
+        }
+    }
     if (held.is_open())
         close(held);
-    wchar_t* folder = widen(name);
-    if (folder == nullptr)
-        return false;
-    const std::size_t n = std::wcslen(folder);
-    // Room for names of MAX_PATH characters, a few folders deep.
-    const std::size_t room = n + 8 * (MAX_PATH + 1) + 3;
-    auto* path = static_cast<wchar_t*>(std::malloc(room * sizeof(wchar_t)));
-    if (path != nullptr) {
-        std::wmemcpy(path, folder, n + 1);
-        empty_folder(path, n, room);
-        std::free(path);
-    }
-    const bool removed = ::RemoveDirectoryW(folder) != 0;
+    const bool removed = in_place && ::RemoveDirectoryW(folder) != 0;
     std::free(folder);
     return removed;
 }
