@@ -307,8 +307,9 @@ const char* take_kept_folder(const char* named, host::file& held) noexcept
     if (own == nullptr)
         return nullptr;
     std::memcpy(own, temporary, t);
+    const bool ends_folder = t > 0 && (temporary[t - 1] == host::separator() || temporary[t - 1] == ':');
     own[t] = host::separator();
-    std::memcpy(own + t + 1, base, b + 1);
+    std::memcpy(own + t + (ends_folder ? 0 : 1), base, b + 1);
     host::file given;
     if (*named == '\0' || host::take_private_folder(named, "fmedit", given) == nullptr ||
         host::take_private_folder(own, "fmedit", held) == nullptr)

@@ -136,11 +136,8 @@ const char* make_private_folder(const char* prefix, file&) noexcept
 // prefix and six of the run's own.
 const char* take_private_folder(const char* name, const char* prefix, file&) noexcept
 {
-    const char* base = base_name(name);
     unsigned attr = 0;
-    const bool named = (base[0] & ~0x20) == (prefix[0] & ~0x20) && (base[1] & ~0x20) == (prefix[1] & ~0x20) &&
-                       std::strlen(base) == 8;
-    return named && attributes(name, attr) && (attr & 0x10) != 0 ? name : nullptr;
+    return drawn_for(base_name(name), prefix, true) && attributes(name, attr) && (attr & 0x10) != 0 ? name : nullptr;
 }
 
 // One program runs at a time: none can move the folder meanwhile.

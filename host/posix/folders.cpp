@@ -3,6 +3,7 @@
 #include "host/folders.hpp"
 #include "host/environment.hpp"
 #include "host/posix/stop_state.hpp"
+#include "host/shared/drawn_names.hpp"
 
 #include <cerrno>
 #include <cstdio>
@@ -90,9 +91,7 @@ const char* make_private_folder(const char* prefix, file& held) noexcept
 
 const char* take_private_folder(const char* name, const char* prefix, file& held) noexcept
 {
-    const char* base = base_name(name);
-    const std::size_t n = std::strlen(prefix);
-    if (std::strncmp(base, prefix, n) != 0 || base[n] != '.')
+    if (!drawn_for(base_name(name), prefix, false))
         return nullptr;
     file folder(::open(name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat st;

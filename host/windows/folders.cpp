@@ -120,10 +120,8 @@ const char* make_private_folder(const char* prefix, file& held) noexcept
 // place is refused.
 const char* take_private_folder(const char* name, const char* prefix, file& held) noexcept
 {
-    const char* base = base_name(name);
-    const std::size_t n = std::strlen(prefix);
     wide_name w(name);
-    if (std::strncmp(base, prefix, n) != 0 || base[n] != '.' || w.get() == nullptr)
+    if (!drawn_for(base_name(name), prefix, false) || w.get() == nullptr)
         return nullptr;
     HANDLE h = ::CreateFileW(w.get(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
