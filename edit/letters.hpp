@@ -69,6 +69,16 @@ public:
         return t_->as_shown[b].length;
     }
 
+    // The character of byte b, and the byte of character c where the code
+    // page has one: for a conversion of letters of its own, once load()
+    // has taken them.
+    char32_t character(unsigned char b) const noexcept { return t_->characters[b]; }
+    bool byte_of(char32_t c, unsigned char& b) const noexcept
+    {
+        b = c < 0x10000 ? t_->back[c] : 0;
+        return t_->characters[b] == c;
+    }
+
     // A text joined into a record: every line end a field mark, but for one
     // that ends the text, every character its byte; a byte order mark that
     // opens the text is left out.  Stops at a character without a byte, at

@@ -118,6 +118,8 @@ public:
     }
 
     bool failed = false;
+    const char* ours_label = nullptr;
+    const char* theirs_label = nullptr;
 
 private:
     const host::file& f_;
@@ -131,11 +133,11 @@ private:
 template <class Ours, class Theirs>
 void both_sides(record_writer& out, Ours ours, Theirs theirs) noexcept
 {
-    out.field("<<<<<<< edited");
+    out.field(out.ours_label);
     ours();
     out.field("=======");
     theirs();
-    out.field(">>>>>>> written meanwhile");
+    out.field(out.theirs_label);
 }
 
 // One field of each record read in step: which are alike, where each
@@ -379,12 +381,14 @@ void merge_runs(record_reader* const* r, record_writer& out, merged& m) noexcept
 
 } // namespace
 
-merged merge_fields(const host::file& base, const host::file& ours, const host::file& theirs,
-                    const host::file& out) noexcept
+merged merge_fields(const host::file& base, const host::file& ours, const host::file& theirs, const host::file& out,
+                    const char* ours_label, const char* theirs_label) noexcept
 {
     record_reader b(base), o(ours), t(theirs);
     record_reader* const r[] = {&b, &o, &t};
     record_writer w(out);
+    w.ours_label = ours_label;
+    w.theirs_label = theirs_label;
     merged m;
     if (!merge_each(r, w, m)) {
         m = merged();

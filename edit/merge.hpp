@@ -26,7 +26,10 @@ struct merged {
 // runs merge where they do not meet, or where they made the same change.  The files are read again from a
 // field's start, a block at a time, so the merge needs no memory that
 // grows with the records.
-merged merge_fields(const host::file& base, const host::file& ours, const host::file& theirs,
-                    const host::file& out) noexcept;
+// A conflict's sides stand between marker fields labelled ours_label and
+// theirs_label.
+merged merge_fields(const host::file& base, const host::file& ours, const host::file& theirs, const host::file& out,
+                    const char* ours_label = "<<<<<<< edited",
+                    const char* theirs_label = ">>>>>>> written meanwhile") noexcept;
 
 } // namespace edit

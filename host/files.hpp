@@ -108,7 +108,9 @@ bool same_file(const file& a, const file& b) noexcept;
 // terminal or other device does not count: what it is sent is only shown.
 bool is_standard_output(const file& f) noexcept;
 
-// The standard output and standard error handles, lent by the process.
+// The standard input, output and error handles, lent by the process; read
+// and written as bytes, as every file is.
+std::intptr_t std_input() noexcept;
 std::intptr_t std_output() noexcept;
 std::intptr_t std_error() noexcept;
 

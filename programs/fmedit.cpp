@@ -1,5 +1,6 @@
 // fmedit: edits a record in the user's editor, one field per line.
 #include "edit/edit.hpp"
+#include "filter/filter.hpp"
 
 namespace {
 
@@ -25,5 +26,5 @@ constexpr convert::program fmedit = {
 
 int main(int argc, char** argv)
 {
-    return edit::run(argc, argv, fmedit);
+    return filter::asked(argc, argv) ? filter::run(argc, argv, fmedit) : edit::run(argc, argv, fmedit);
 }

@@ -271,6 +271,11 @@ bool is_standard_output(const file& f) noexcept
     return dos_tables::one_file(static_cast<int>(f.get()), standard_output);
 }
 
+std::intptr_t std_input() noexcept
+{
+    return 0;
+}
+
 std::intptr_t std_output() noexcept
 {
     return 1;

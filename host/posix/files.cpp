@@ -118,6 +118,11 @@ bool is_standard_output(const file& f) noexcept
     return shared && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+std::intptr_t std_input() noexcept
+{
+    return STDIN_FILENO;
+}
+
 std::intptr_t std_output() noexcept
 {
     return STDOUT_FILENO;

@@ -267,6 +267,11 @@ bool is_standard_output(const file& f) noexcept
     return same_disk_file(handle_of(f), ::GetStdHandle(STD_OUTPUT_HANDLE));
 }
 
+std::intptr_t std_input() noexcept
+{
+    return reinterpret_cast<std::intptr_t>(::GetStdHandle(STD_INPUT_HANDLE));
+}
+
 std::intptr_t std_output() noexcept
 {
     return reinterpret_cast<std::intptr_t>(::GetStdHandle(STD_OUTPUT_HANDLE));
