@@ -17,6 +17,8 @@ constexpr convert::program fmedit = {
     "\t--show writes the text to standard output, each byte that no line\n"
     "\tholds shown apart, and edits nothing: git's textconv for records.\n"
     "\t--resume T goes on with the edit that a run kept in T, as it said.\n"
+    "\t--filter serves git's filter process: records kept as texts; --clean P\n"
+    "\tand --smudge P convert one, --merge-texts O A B P merges three texts.\n"
     "\tExit status 0 when each record is written or unchanged, else 255.\n",
     "FMEDIT completed",
     1,

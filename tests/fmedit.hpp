@@ -28,6 +28,8 @@ inline std::string edit_usage()
            "\t--show writes the text to standard output, each byte that no line\r\n"
            "\tholds shown apart, and edits nothing: git's textconv for records.\r\n"
            "\t--resume T goes on with the edit that a run kept in T, as it said.\r\n"
+           "\t--filter serves git's filter process: records kept as texts; --clean P\r\n"
+           "\tand --smudge P convert one, --merge-texts O A B P merges three texts.\r\n"
            "\tExit status 0 when each record is written or unchanged, else 255.\r\n"
            "\tfmconvert " FMCONVERT_VERSION ", MIT licence; " FMCONVERT_GUIDE ".\r\n\r\n";
 }

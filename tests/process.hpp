@@ -25,6 +25,9 @@ struct start_options {
     int output = -1;
     // The folder the program starts in, when not the tests' own.
     std::string folder;
+    // POSIX and Windows: a file that standard input reads, in place of an
+    // empty input.
+    std::string input;
     // Changes to the program's environment: NAME=value sets a variable,
     // NAME alone takes it away.
     std::vector<std::string> environment;

@@ -70,7 +70,7 @@ outcome run(const temp_dir& dir, const std::string& program, const std::vector<s
     }
     pid_t pid = ::fork();
     if (pid == 0) {
-        int in_fd = ::open("/dev/null", O_RDONLY);
+        int in_fd = ::open(how.input.empty() ? "/dev/null" : how.input.c_str(), O_RDONLY);
         int out_fd = how.output >= 0 ? how.output : ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
         int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
         if (in_fd < 0 || out_fd < 0 || err_fd < 0 || ::dup2(in_fd, 0) < 0 || ::dup2(out_fd, 1) < 0 ||

@@ -97,7 +97,7 @@ outcome run(const temp_dir& dir, const std::string& program, const std::vector<s
     for (const std::string& a : args)
         command += L" " + quote(widen(a));
 
-    HANDLE in_h = inheritable(L"NUL", GENERIC_READ, OPEN_EXISTING);
+    HANDLE in_h = inheritable(how.input.empty() ? std::wstring(L"NUL") : widen(how.input), GENERIC_READ, OPEN_EXISTING);
     HANDLE out_h = inheritable(widen(out), GENERIC_WRITE, CREATE_ALWAYS);
     HANDLE err_h = inheritable(widen(err), GENERIC_WRITE, CREATE_ALWAYS);
     STARTUPINFOW si{};
