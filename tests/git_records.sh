@@ -28,7 +28,7 @@ cd repo
 git config user.email tests@example.org
 git config user.name tests
 # The README's own lines of configuration, in a UTF-8 locale.
-eval "$(grep -E '^(echo .\*\.\[Rr\]|git config (diff|merge)\.record\.)' "$3")"
+eval "$(grep -E '^(echo .\*\.\[Rr\]\[Ee\]\[Cc\] diff=|git config (diff|merge)\.record\.)' "$3")"
 LC_ALL=C.UTF-8
 export LC_ALL
 printf 'SMITH\376JOHN\37612 HIGH ST\376SPRINGFIELD\376IL' > cust.rec
