@@ -311,18 +311,24 @@ const char* take_kept_folder(const char* named, host::file& held) noexcept
     own[t] = host::separator();
     std::memcpy(own + t + (ends_folder ? 0 : 1), base, b + 1);
     host::file given;
-    if (*named == '\0' || host::take_private_folder(named, "fmedit", given) == nullptr ||
-        host::take_private_folder(own, "fmedit", held) == nullptr)
-        return nullptr;
+    bool same = *named != '\0' && host::take_private_folder(named, "fmedit", given) != nullptr &&
+                host::take_private_folder(own, "fmedit", held) != nullptr;
     host::identity named_one, own_one;
-    if (host::identify(given, named_one) && host::identify(held, own_one))
-        return std::strcmp(named_one.mark, own_one.mark) == 0 ? own : nullptr;
-    const char* first = host::full_name(given, named);
-    const char* second = host::full_name(held, own);
-    const bool same = first != nullptr && second != nullptr && std::strcmp(first, second) == 0;
-    std::free(const_cast<char*>(second));
-    std::free(const_cast<char*>(first));
-    return same ? own : nullptr;
+    if (same && host::identify(given, named_one) && host::identify(held, own_one)) {
+        same = std::strcmp(named_one.mark, own_one.mark) == 0;
+    } else if (same) {
+        const char* first = host::full_name(given, named);
+        const char* second = host::full_name(held, own);
+        same = first != nullptr && second != nullptr && std::strcmp(first, second) == 0;
+        std::free(const_cast<char*>(second));
+        std::free(const_cast<char*>(first));
+    }
+    if (!same) {
+        held = host::file();
+        std::free(own);
+        return nullptr;
+    }
+    return own;
 }
 
 // A code page as the user names it: its number, or none for the record's
@@ -349,7 +355,11 @@ bool resume(record_edit& r, const char* text, const host::file& record) noexcept
     r.name.folder = named;
     const char* folder = named != nullptr ? take_kept_folder(named, r.folder) : nullptr;
     kept_for kept;
-    if (folder == nullptr || !make_names(r.name, r.name.record, folder, record) || !host::open_text(text).is_open() ||
+    const bool named_apart = folder != nullptr && make_names(r.name, r.name.record, folder, record);
+    // The names are made from the folder's own name from here on.
+    if (named_apart)
+        std::free(const_cast<char*>(named));
+    if (!named_apart || !host::open_text(text).is_open() ||
         !read_settings(r, kept) ||
         (kept.full == nullptr && !same_letters(host::base_name(r.name.text), host::base_name(text))))
         return fail(r, {"Text file ", text, " is no edit of record file ", r.name.record, " that fmedit kept"});

@@ -10,6 +10,7 @@
 #include "filter/texts.hpp"
 #include "host/folders.hpp"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace filter {
@@ -121,11 +122,23 @@ int merge_texts(const service& s, const edit::code_page* letters) noexcept
     const char separator[] = {host::separator(), '\0'};
     static const char* const sides[] = {"base.rec", "ours.rec", "theirs.rec", "merged.rec"};
     static const char* const whose[] = {"the common ancestor of ", "our version of ", "their version of "};
-    edit::message names[4];
+    // The records' names in the folder, whatever its length.
+    char* names[4] = {};
+    const std::size_t room = std::strlen(folder) + 16;
+    for (char*& name : names) {
+        name = static_cast<char*>(std::malloc(room));
+        if (name != nullptr)
+            std::strcpy(name, folder);
+    }
     host::file records[4];
     int status = 0;
     for (int i = 0; i < 3 && status == 0; ++i) {
-        names[i] << folder << separator << sides[i];
+        if (names[i] == nullptr) {
+            say_line({"Not enough memory to merge record file ", s.names[3]});
+            status = 1;
+            break;
+        }
+        std::strcat(std::strcat(names[i], separator), sides[i]);
         bytes text, record;
         refusal why;
         const host::file f = host::open_read(s.names[i]);
@@ -138,25 +151,30 @@ int merge_texts(const service& s, const edit::code_page* letters) noexcept
             say_refusal(why, named.text, s.page);
             status = 1;
         } else {
-            records[i] = host::open_write(names[i].text, host::create | host::exclusive, 0600);
+            records[i] = host::open_write(names[i], host::create | host::exclusive, 0600);
             if (!records[i].is_open() || !write_all(records[i], record) || !host::close(records[i]) ||
-                !(records[i] = host::open_read(names[i].text)).is_open()) {
+                !(records[i] = host::open_read(names[i])).is_open()) {
                 say_line({"Cannot write in the folder ", folder, " to merge record file ", s.names[3]});
                 status = 1;
             }
         }
     }
-    names[3] << folder << separator << sides[3];
+    if (status == 0 && names[3] == nullptr) {
+        say_line({"Not enough memory to merge record file ", s.names[3]});
+        status = 1;
+    }
+    if (status == 0)
+        std::strcat(std::strcat(names[3], separator), sides[3]);
     edit::merged m;
     if (status == 0) {
-        records[3] = host::open_write(names[3].text, host::create | host::exclusive, 0600);
+        records[3] = host::open_write(names[3], host::create | host::exclusive, 0600);
         if (records[3].is_open())
             m = edit::merge_fields(records[0], records[1], records[2], records[3], "<<<<<<< ours", ">>>>>>> theirs");
         host::close(records[3]);
     }
     bytes merged_record, text;
     refusal why;
-    const host::file merged = status == 0 ? host::open_read(names[3].text) : host::file();
+    const host::file merged = status == 0 ? host::open_read(names[3]) : host::file();
     if (status == 0 && (m.how == edit::merged::kind::failed || !merged.is_open() || !read_all(merged, merged_record) ||
                         !clean(merged_record.data(), merged_record.size(), letters, text, why))) {
         say_line({"Cannot merge record file ", s.names[3]});
@@ -176,6 +194,9 @@ int merge_texts(const service& s, const edit::code_page* letters) noexcept
     for (host::file& f : records)
         f = host::file();
     host::remove_folder(held, folder);
+    for (char* name : names)
+        std::free(name);
+    std::free(const_cast<char*>(folder));
     return status;
 }
 
