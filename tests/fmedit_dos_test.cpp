@@ -19,6 +19,16 @@ TEST(Text, IsNamedByTheRecordsEightThreeName)
     EXPECT_EQ(read_file(dir / "longname.dat"), "A\xfe" "B\xfd" "C");
 }
 
+// git does not run on DOS: fmedit is no filter of git's there, and says so.
+TEST(Filter, IsNotOfferedOnDOS)
+{
+    temp_dir dir;
+    outcome o = run(dir, fmedit, {"--filter"});
+    EXPECT_EQ(o.status, 255);
+    EXPECT_EQ(o.err, "fmedit --filter is for git, which does not run on DOS\r\n");
+    EXPECT_EQ(o.out, "");
+}
+
 // An editor that is no .COM, .EXE or .BAT file, as given or on the PATH,
 // cannot be started, and leaves nothing: the command interpreter would say
 // so and end with 0, as if an editor had run.  EDIT, the editor without
