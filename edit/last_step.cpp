@@ -75,6 +75,22 @@ bool reached_as_shown(const record_edit& r, const host::file& record) noexcept
            std::strcmp(now.mark, r.name.mark) == 0 || now.names <= 1;
 }
 
+// Opens the file that name reaches and waits until no other run holds it,
+// then holds it until the handle is closed; the handle is of the file that
+// the name reaches once it is held, and how says what came of it, as
+// host::hold_open() tells it, or no_file.
+host::file hold_record(const char* name, host::holding& how) noexcept
+{
+    for (;;) {
+        host::file f = host::open_to_hold(name);
+        how = f.is_open() ? host::hold_open(f) : host::holding::no_file;
+        if (how == host::holding::held && !host::same_file(f, name))
+            continue;
+        return how == host::holding::held || how == host::holding::not_offered ? static_cast<host::file&&>(f)
+                                                                                : host::file();
+    }
+}
+
 // True when the file record has open, from its start, still holds what was
 // shown: the bytes whose digest was taken as they were copied, in one pass
 // over the record alone; a record that cannot be read goes no further, and
@@ -160,7 +176,7 @@ step put_in_place(record_edit& r) noexcept
     // run gets here: one that does waits, and then finds the record
     // changed.
     host::holding holding = host::holding::held;
-    const host::file held = host::hold(r.name.target, holding);
+    const host::file held = hold_record(r.name.target, holding);
     if (host::stopped())
         return stop_here(end_by_stop(r));
     if (holding == host::holding::failed)

@@ -44,17 +44,21 @@ file open_text(const char* name) noexcept;
 // waiting, and never through a symbolic link in the name's last part.
 file open_update(const char* name) noexcept;
 
-// Opens the file that name reaches and waits until no other run holds it,
-// then holds it until the handle is closed: two runs that put a record in
-// place at once take turns, and the later finds what the earlier wrote.
-// The handle is of the file that the name reaches once it is held.  What
-// came of it is in how: held; not offered by the file system or the host
-// (DOS without SHARE and off a network drive), where the handle is open
-// and nothing is held; failed, closed, when the host would not hold it or
-// a stop was noted while waiting; no_file, closed, when the name leads to
-// no file on a disk (gone, or a FIFO, a device or a folder in its place).
+// The hold of a record, which two runs that put a record in place at
+// once take in turns, so that the later finds what the earlier wrote.
+// The caller opens the file the name reaches with open_to_hold() (closed
+// where it leads to no file on a disk: gone, or a FIFO, a device or a
+// folder in its place; on Windows, the moment in which another run's
+// replace leaves the name without a file is waited out), and waits for
+// its hold with hold_open(), which holds it until the handle is closed:
+// held; not offered by the file system or the host (DOS without SHARE and
+// off a network drive), where nothing is held; failed, when the host
+// would not hold it or a stop was noted while waiting.  A run that held
+// the file may have put another in its place meanwhile: the caller looks
+// whether the name still leads to the file held, and else holds anew.
 enum class holding { held, not_offered, failed, no_file };
-file hold(const char* name, holding& how) noexcept;
+file open_to_hold(const char* name) noexcept;
+holding hold_open(const file& f) noexcept;
 
 // True when this user may write the existing file name, asked without
 // opening it for writing where the host can (so that no program that

@@ -25,7 +25,6 @@ int failing_lock(int, int) noexcept
 struct hold_case {
     int error;
     host::holding how;
-    bool open;
 };
 
 TEST(Hold, SaysWhetherTheRecordIsHeld)
@@ -37,33 +36,27 @@ TEST(Hold, SaysWhetherTheRecordIsHeld)
     ASSERT_NE(f, nullptr);
     std::fclose(f);
 
-    host::holding how = host::holding::failed;
-    host::file held = host::hold(record.c_str(), how);
-    EXPECT_EQ(how, host::holding::held);
-    EXPECT_TRUE(held.is_open());
+    host::file held = host::open_to_hold(record.c_str());
+    ASSERT_TRUE(held.is_open());
+    EXPECT_EQ(host::hold_open(held), host::holding::held);
     held = host::file();
 
     auto* real = host::posix::lock_file;
     host::posix::lock_file = failing_lock;
-    for (const hold_case& c : {hold_case{ENOLCK, host::holding::failed, false},
-                               hold_case{EIO, host::holding::failed, false},
-                               hold_case{EOPNOTSUPP, host::holding::not_offered, true}}) {
+    for (const hold_case& c : {hold_case{ENOLCK, host::holding::failed}, hold_case{EIO, host::holding::failed},
+                               hold_case{EOPNOTSUPP, host::holding::not_offered}}) {
         SCOPED_TRACE(c.error);
         lock_error = c.error;
-        held = host::hold(record.c_str(), how);
-        EXPECT_EQ(how, c.how);
-        EXPECT_EQ(held.is_open(), c.open);
+        held = host::open_to_hold(record.c_str());
+        EXPECT_EQ(host::hold_open(held), c.how);
     }
     host::posix::lock_file = real;
 
     ::unlink(record.c_str());
     ASSERT_EQ(::mkfifo(record.c_str(), 0600), 0);
-    held = host::hold(record.c_str(), how);
-    EXPECT_EQ(how, host::holding::no_file) << "a FIFO is opened without waiting, and not held";
-    EXPECT_FALSE(held.is_open());
+    EXPECT_FALSE(host::open_to_hold(record.c_str()).is_open()) << "a FIFO is opened without waiting, and not held";
     ::unlink(record.c_str());
-    held = host::hold(record.c_str(), how);
-    EXPECT_EQ(how, host::holding::no_file);
+    EXPECT_FALSE(host::open_to_hold(record.c_str()).is_open());
     ::rmdir(folder);
 }
 

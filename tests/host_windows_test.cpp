@@ -174,8 +174,8 @@ BOOL WINAPI failing_lock(HANDLE, DWORD, DWORD, DWORD, DWORD, LPOVERLAPPED)
     return FALSE;
 }
 
-// A lock that the file system does not offer leaves the record open and
-// unheld; any other error but another run's lock fails the hold.
+// A lock that the file system does not offer is not offered, and nothing
+// is held; any other error but another run's lock fails the hold.
 TEST(Hold, SaysWhetherTheRecordIsHeld)
 {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "hold_test";
@@ -183,27 +183,24 @@ TEST(Hold, SaysWhetherTheRecordIsHeld)
     std::filesystem::create_directory(dir);
     std::ofstream(dir / "rec") << "A";
     const std::string record = (dir / "rec").u8string();
-    host::holding how = host::holding::failed;
-    host::file opened = host::hold(record.c_str(), how);
-    EXPECT_EQ(static_cast<int>(how), static_cast<int>(host::holding::held));
-    EXPECT_TRUE(opened.is_open());
+    host::file opened = host::open_to_hold(record.c_str());
+    ASSERT_TRUE(opened.is_open());
+    EXPECT_EQ(static_cast<int>(host::hold_open(opened)), static_cast<int>(host::holding::held));
     opened = host::file();
     const host::win32::lock_file_call previous = host::win32::lock_file;
     host::win32::lock_file = failing_lock;
     const struct {
         DWORD error;
         host::holding how;
-        bool open;
-    } cases[] = {{ERROR_NOT_SUPPORTED, host::holding::not_offered, true},
-                 {ERROR_INVALID_FUNCTION, host::holding::not_offered, true},
-                 {ERROR_ACCESS_DENIED, host::holding::failed, false},
-                 {ERROR_NETWORK_BUSY, host::holding::failed, false}};
+    } cases[] = {{ERROR_NOT_SUPPORTED, host::holding::not_offered},
+                 {ERROR_INVALID_FUNCTION, host::holding::not_offered},
+                 {ERROR_ACCESS_DENIED, host::holding::failed},
+                 {ERROR_NETWORK_BUSY, host::holding::failed}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
         lock_error = c.error;
-        opened = host::hold(record.c_str(), how);
-        EXPECT_EQ(static_cast<int>(how), static_cast<int>(c.how));
-        EXPECT_EQ(opened.is_open(), c.open);
+        opened = host::open_to_hold(record.c_str());
+        EXPECT_EQ(static_cast<int>(host::hold_open(opened)), static_cast<int>(c.how));
         opened = host::file();
     }
     host::win32::lock_file = previous;

@@ -123,13 +123,14 @@ file open_update(const char* name) noexcept
 // reading or writing is kept from it.  A range another computer holds (21h)
 // is tried again each tick of the clock until it is free, or Ctrl-C is
 // pressed.
-file hold(const char* name, holding& how) noexcept
+file open_to_hold(const char* name) noexcept
 {
     file f = dos_files::open_existing(name, 0);
-    if (!is_disk_file(f)) {
-        how = holding::no_file;
-        return file();
-    }
+    return is_disk_file(f) ? static_cast<file&&>(f) : file();
+}
+
+holding hold_open(const file& f) noexcept
+{
     for (;;) {
         registers r;
         r.ax = 0x5c00;
@@ -138,18 +139,12 @@ file hold(const char* name, holding& how) noexcept
         r.dx = 0;
         r.si = 0;
         r.di = 1;
-        if (::dos::int21(r)) {
-            how = holding::held;
-            return f;
-        }
-        if (r.ax == 1) {
-            how = holding::not_offered;
-            return f;
-        }
-        if (r.ax != 0x21 || stopped()) {
-            how = holding::failed;
-            return file();
-        }
+        if (::dos::int21(r))
+            return holding::held;
+        if (r.ax == 1)
+            return holding::not_offered;
+        if (r.ax != 0x21 || stopped())
+            return holding::failed;
         // The wait asks for the state of the keyboard (0Bh), where DOS
         // looks for Ctrl-C whatever BREAK says.
         registers tick;

@@ -81,35 +81,24 @@ file open_update(const char* name) noexcept
     return is_disk_file(f) ? std::move(f) : file();
 }
 
-// An exclusive lock of the whole file, which every run of fmedit asks for
-// and nothing else minds.  A run that held the file may have put another
-// in its place under the name meanwhile: then that one is held.  A file
-// system that offers no such locks says so (EOPNOTSUPP); any other error
-// (ENOLCK, where the lock manager of a network file system is gone) fails.
-file hold(const char* name, holding& how) noexcept
+file open_to_hold(const char* name) noexcept
 {
-    for (;;) {
-        file f = open_now(name, O_RDONLY);
-        if (!is_disk_file(f)) {
-            how = holding::no_file;
-            return file();
-        }
-        int locked = 0;
-        while ((locked = posix::lock_file(fd(f), LOCK_EX)) != 0 && errno == EINTR && !stopped())
-            ;
-        if (locked != 0 && (errno == EOPNOTSUPP || errno == ENOTSUP) && !stopped()) {
-            how = holding::not_offered;
-            return f;
-        }
-        if (locked != 0) {
-            how = holding::failed;
-            return file();
-        }
-        if (same_file(f, name)) {
-            how = holding::held;
-            return f;
-        }
-    }
+    file f = open_now(name, O_RDONLY);
+    return is_disk_file(f) ? std::move(f) : file();
+}
+
+// An exclusive lock of the whole file, which every run of fmedit asks for
+// and nothing else minds, waited for until a stop is noted.  A file system
+// that offers no such locks says so (EOPNOTSUPP); any other error (ENOLCK,
+// where the lock manager of a network file system is gone) fails.
+holding hold_open(const file& f) noexcept
+{
+    int locked = 0;
+    while ((locked = posix::lock_file(fd(f), LOCK_EX)) != 0 && errno == EINTR && !stopped())
+        ;
+    if (locked == 0)
+        return holding::held;
+    return (errno == EOPNOTSUPP || errno == ENOTSUP) && !stopped() ? holding::not_offered : holding::failed;
 }
 
 // The kernel asks for the effective user, as an open would.

@@ -158,51 +158,40 @@ file open_update(const char* name) noexcept
                           FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
-// A lock of one byte far past any record's end, which every run of fmedit
-// asks for and nothing else minds: it keeps no other program from reading,
-// writing or renaming the file.  It is polled for rather than waited on,
-// so that a stop noted meanwhile ends the wait.  A run that held the file
-// may have put another in its place under the name meanwhile: then that
-// one is held, once it is there.
-file hold(const char* name, holding& how) noexcept
+// A replace by another run moves the old file aside before the new one
+// takes its name: the name may lead nowhere for a moment.
+file open_to_hold(const char* name) noexcept
 {
     for (int missing = 0;;) {
         file f = open_disk_file(name, GENERIC_READ, 0, 0);
-        // A replace by another run moves the old file aside before the
-        // new one takes its name: the name may lead nowhere for a moment.
-        if (!f.is_open() && ::GetLastError() == ERROR_FILE_NOT_FOUND && ++missing < 100 && !stopped()) {
-            ::Sleep(20);
-            continue;
-        }
-        if (!f.is_open()) {
-            how = holding::no_file;
+        if (f.is_open() || ::GetLastError() != ERROR_FILE_NOT_FOUND || ++missing >= 100 || stopped())
             return f;
-        }
-        OVERLAPPED at = {};
-        at.Offset = 0;
-        at.OffsetHigh = 0x7fff0000;
-        DWORD error = ERROR_SUCCESS;
-        for (;;) {
-            const BOOL locked =
-                win32::lock_file(handle_of(f), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at);
-            error = locked != 0 ? ERROR_SUCCESS : ::GetLastError();
-            if (error != ERROR_LOCK_VIOLATION || stopped())
-                break;
-            ::Sleep(20);
-        }
-        if ((error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION) && !stopped()) {
-            how = holding::not_offered;
-            return f;
-        }
-        if (error != ERROR_SUCCESS) {
-            how = holding::failed;
-            return file();
-        }
-        if (same_file(f, name)) {
-            how = holding::held;
-            return f;
-        }
+        ::Sleep(20);
     }
+}
+
+// A lock of one byte far past any record's end, which every run of fmedit
+// asks for and nothing else minds: it keeps no other program from reading,
+// writing or renaming the file.  It is polled for rather than waited on,
+// so that a stop noted meanwhile ends the wait.
+holding hold_open(const file& f) noexcept
+{
+    OVERLAPPED at = {};
+    at.Offset = 0;
+    at.OffsetHigh = 0x7fff0000;
+    DWORD error = ERROR_SUCCESS;
+    for (;;) {
+        const BOOL locked =
+            win32::lock_file(handle_of(f), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at);
+        error = locked != 0 ? ERROR_SUCCESS : ::GetLastError();
+        if (error != ERROR_LOCK_VIOLATION || stopped())
+            break;
+        ::Sleep(20);
+    }
+    if (error == ERROR_SUCCESS)
+        return holding::held;
+    return (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION) && !stopped() ? holding::not_offered
+                                                                                           : holding::failed;
 }
 
 bool is_disk_file(const file& f) noexcept
