@@ -10,7 +10,7 @@ namespace filter {
 
 bool asked(int argc, char** argv) noexcept
 {
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
         if (std::strcmp(argv[i], "--filter") == 0)
             return true;
     }

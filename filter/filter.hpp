@@ -9,7 +9,8 @@
 namespace filter {
 
 // True when the command line asks for one of git's services (--filter,
-// --clean, --smudge, --merge-texts), which run() then carries out.
+// --clean, --smudge, --merge-texts) before any "--", which run() then
+// carries out.
 bool asked(int argc, char** argv) noexcept;
 
 // The service asked, from the command line to the exit status.

@@ -202,9 +202,10 @@ int merge_texts(const service& s, const edit::code_page* letters) noexcept
 
 } // namespace
 
+// Options end at "--": a record named as one of them is a record.
 bool asked(int argc, char** argv) noexcept
 {
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
         for (const char* name : {"--filter", "--clean", "--smudge", "--merge-texts"}) {
             if (std::strcmp(argv[i], name) == 0)
                 return true;

@@ -138,6 +138,18 @@ TEST(FilterProcess, RefusesAnotherProtocol)
     }
 }
 
+// A record named as one of the services, after "--", is edited.
+TEST(Filter, ARecordNamedAsAServiceIsARecord)
+{
+    temp_dir dir;
+    write_file(dir / "--filter", "A\xfe" "B");
+    start_options how;
+    how.folder = dir.name();
+    outcome o = edit(dir, {"--", "--filter"}, editor_command(dir, 0, false), how);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "Record file --filter is unchanged\r\n");
+}
+
 // The one-file forms, from standard input to standard output.
 TEST(Filter, OneFileForms)
 {
