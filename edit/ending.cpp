@@ -51,10 +51,10 @@ void remove_text_folder(record_edit& r) noexcept
 
 void say_left_over(const record_edit& r) noexcept
 {
-    const char* left = r.fresh_left ? r.name.fresh : nullptr;
-    for (int i = 0; i < 2; ++i, left = r.folder_left ? r.name.folder : nullptr) {
-        if (left != nullptr)
-            say_line({"Cannot remove ", left, ", which fmedit made for record file ", r.name.record});
+    const char* const left[] = {r.fresh_left ? r.name.fresh : nullptr, r.folder_left ? r.name.folder : nullptr};
+    for (const char* name : left) {
+        if (name != nullptr)
+            say_line({"Cannot remove ", name, ", which fmedit made for record file ", r.name.record});
     }
 }
 

@@ -69,10 +69,8 @@ public:
         return t_->as_shown[b].length;
     }
 
-    // The character of byte b, and the byte of character c where the code
-    // page has one: for a conversion of letters of its own, once load()
-    // has taken them.
-    char32_t character(unsigned char b) const noexcept { return t_->characters[b]; }
+    // The byte of character c, where the code page has one: for a
+    // conversion of letters of its own, once load() has taken them.
     bool byte_of(char32_t c, unsigned char& b) const noexcept
     {
         b = c < 0x10000 ? t_->back[c] : 0;

@@ -10,17 +10,21 @@ packets::~packets()
     out_.release();
 }
 
-// The input is read a block at a time, as the pipe gives it.
+// The input is read a block at a time, as the pipe gives it: the count
+// of bytes read, 0 at its end, negative where it cannot be read.
+long packets::refill() noexcept
+{
+    const long n = host::read(in_, block_, sizeof block_);
+    start_ = 0;
+    end_ = n > 0 ? static_cast<std::size_t>(n) : 0;
+    return n;
+}
+
 bool packets::fill(unsigned char* to, std::size_t n) noexcept
 {
     while (n > 0) {
-        if (start_ == end_) {
-            const long n_read = host::read(in_, block_, sizeof block_);
-            if (n_read <= 0)
-                return false;
-            start_ = 0;
-            end_ = static_cast<std::size_t>(n_read);
-        }
+        if (start_ == end_ && refill() <= 0)
+            return false;
         const std::size_t k = end_ - start_ < n ? end_ - start_ : n;
         std::memcpy(to, block_ + start_, k);
         start_ += k;
@@ -35,13 +39,9 @@ packets::got packets::read() noexcept
     unsigned char head[4];
     size_ = 0;
     if (start_ == end_) {
-        const long n = host::read(in_, block_, sizeof block_);
-        if (n == 0)
-            return got::end;
-        if (n < 0)
-            return got::bad;
-        start_ = 0;
-        end_ = static_cast<std::size_t>(n);
+        const long n = refill();
+        if (n <= 0)
+            return n == 0 ? got::end : got::bad;
     }
     if (!fill(head, 4))
         return got::bad;

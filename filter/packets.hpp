@@ -41,6 +41,7 @@ public:
     bool send() noexcept;
 
 private:
+    long refill() noexcept;
     bool fill(unsigned char* to, std::size_t n) noexcept;
     bool out(const void* data, std::size_t n) noexcept;
 

@@ -23,40 +23,57 @@ struct service {
     enum class kind { none, process, clean, smudge, merge } how = kind::none;
     const char* names[4] = {}; // the paths given: one record's, or the three texts' and the record's
     unsigned page = 437;
-    const char* page_name = nullptr;
 };
+
+// The services, each with the paths it takes.
+struct offered {
+    const char* option;
+    service::kind how;
+    int paths;
+};
+constexpr offered services[] = {{"--filter", service::kind::process, 0},
+                                {"--clean", service::kind::clean, 1},
+                                {"--smudge", service::kind::smudge, 1},
+                                {"--merge-texts", service::kind::merge, 4}};
+
+// The service that a, an option, names, or nullptr.
+const offered* service_named(const char* a) noexcept
+{
+    for (const offered& named : services) {
+        if (std::strcmp(a, named.option) == 0)
+            return &named;
+    }
+    return nullptr;
+}
 
 // The options, in any order: a service with its paths, and the records'
 // code page, 437 unless --code-page names another (whatever the system's
-// or FMEDIT_CODE_PAGE, so that every clone stores the same texts).
+// or FMEDIT_CODE_PAGE, so that every clone stores the same texts).  A
+// code page that cannot be shown is named.
 bool read_line(int argc, char** argv, service& s) noexcept
 {
     int wanted = 0, given = 0;
+    const char* page = nullptr;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
+        const offered* named = s.how == service::kind::none ? service_named(a) : nullptr;
         if (std::strncmp(a, "--code-page=", 12) == 0) {
-            s.page_name = a + 12;
+            page = a + 12;
         } else if (std::strcmp(a, "--code-page") == 0 && i + 1 < argc) {
-            s.page_name = argv[++i];
-        } else if (s.how == service::kind::none && std::strcmp(a, "--filter") == 0) {
-            s.how = service::kind::process;
-        } else if (s.how == service::kind::none && std::strcmp(a, "--clean") == 0) {
-            s.how = service::kind::clean;
-            wanted = 1;
-        } else if (s.how == service::kind::none && std::strcmp(a, "--smudge") == 0) {
-            s.how = service::kind::smudge;
-            wanted = 1;
-        } else if (s.how == service::kind::none && std::strcmp(a, "--merge-texts") == 0) {
-            s.how = service::kind::merge;
-            wanted = 4;
+            page = argv[++i];
+        } else if (named != nullptr) {
+            s.how = named->how;
+            wanted = named->paths;
         } else if (given < wanted) {
             s.names[given++] = a;
         } else {
             return false;
         }
     }
-    if (s.page_name != nullptr && !edit::code_page_named(s.page_name, s.page))
+    if (page != nullptr && !edit::code_page_named(page, s.page)) {
+        say_line({"Code page ", page, " from --code-page is not supported"});
         return false;
+    }
     return s.how != service::kind::none && given == wanted;
 }
 
@@ -206,10 +223,8 @@ int merge_texts(const service& s, const edit::code_page* letters) noexcept
 bool asked(int argc, char** argv) noexcept
 {
     for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
-        for (const char* name : {"--filter", "--clean", "--smudge", "--merge-texts"}) {
-            if (std::strcmp(argv[i], name) == 0)
-                return true;
-        }
+        if (service_named(argv[i]) != nullptr)
+            return true;
     }
     return false;
 }
@@ -218,11 +233,8 @@ int run(int argc, char** argv, const convert::program& p) noexcept
 {
     host::start_program(argc, argv);
     service s;
-    if (!read_line(argc, argv, s)) {
-        if (s.page_name != nullptr && !edit::code_page_named(s.page_name, s.page))
-            say_line({"Code page ", s.page_name, " from --code-page is not supported"});
+    if (!read_line(argc, argv, s))
         convert::refuse_command_line(p);
-    }
     static edit::code_page letters;
     if (s.page != 0 && !letters.load(s.page)) {
         edit::message number;

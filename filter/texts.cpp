@@ -55,19 +55,11 @@ bool bytes::put(const unsigned char* p, std::size_t n) noexcept
     return true;
 }
 
-// Each byte's character is put as UTF-8, from a table of the 256 made
-// once for the run.
+// Each byte from 0x80 up is put as its character in UTF-8, as the code
+// page shows it to an editor.
 bool clean(const unsigned char* record, std::size_t n, const edit::code_page* letters, bytes& text,
            refusal& why) noexcept
 {
-    static unsigned char shown[256][4];
-    static unsigned char length[256];
-    static const edit::code_page* made_for = nullptr;
-    if (letters != nullptr && made_for != letters) {
-        for (unsigned b = 0; b < 256; ++b)
-            length[b] = static_cast<unsigned char>(edit::utf8_of(letters->character(static_cast<unsigned char>(b)), shown[b]));
-        made_for = letters;
-    }
     unsigned long field = 1;
     for (std::size_t i = 0; i < n; ++i) {
         const unsigned char b = record[i];
@@ -80,7 +72,8 @@ bool clean(const unsigned char* record, std::size_t n, const edit::code_page* le
         } else if (letters == nullptr || b < 0x80) {
             ok = text.put(b);
         } else {
-            ok = text.put(shown[b], length[b]);
+            unsigned char shown[4];
+            ok = text.put(shown, letters->character_of(b, shown));
         }
         if (!ok)
             return refuse(why, refusal::kind::no_memory, field);

@@ -35,28 +35,30 @@ const unsigned char* data_of(const std::string& s)
     return reinterpret_cast<const unsigned char*>(s.data());
 }
 
-// The text of record, or "refused: kind line".
+std::string refused(refusal::kind how, unsigned long line)
+{
+    return "refused: " + std::to_string(static_cast<int>(how)) + " " + std::to_string(line);
+}
+
+using conversion = bool (*)(const unsigned char*, std::size_t, const edit::code_page*, bytes&, refusal&) noexcept;
+
+// What convert makes of given, or "refused: kind line".
+std::string converted(conversion convert, const std::string& given, const edit::code_page* letters)
+{
+    bytes made;
+    refusal why;
+    return convert(data_of(given), given.size(), letters, made, why) ? as_string(made) : refused(why.how, why.line);
+}
+
+// The text of record, and the record of text.
 std::string cleaned(const std::string& record, const edit::code_page* letters)
 {
-    bytes text;
-    refusal why;
-    if (!filter::clean(data_of(record), record.size(), letters, text, why))
-        return "refused: " + std::to_string(static_cast<int>(why.how)) + " " + std::to_string(why.line);
-    return as_string(text);
+    return converted(filter::clean, record, letters);
 }
 
 std::string smudged(const std::string& text, const edit::code_page* letters)
 {
-    bytes record;
-    refusal why;
-    if (!filter::smudge(data_of(text), text.size(), letters, record, why))
-        return "refused: " + std::to_string(static_cast<int>(why.how)) + " " + std::to_string(why.line);
-    return as_string(record);
-}
-
-std::string refused(refusal::kind how, unsigned long line)
-{
-    return "refused: " + std::to_string(static_cast<int>(how)) + " " + std::to_string(line);
+    return converted(filter::smudge, text, letters);
 }
 
 // Every byte a field may hold, each in a field of its own and all in one,
